@@ -58,6 +58,8 @@ void TImplMotionDetector::SetGridSize(int x, int y, bool defer)
         FGridSizeRequest = QPoint(x, y);
         FGridSizeRequested = true;
     } else {
+        // A later request wins: a deferred one still waiting would otherwise undo this one at the next scan.
+        FGridSizeRequested = false;
         ApplyGridSize(x, y);
     }
 }

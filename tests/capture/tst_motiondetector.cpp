@@ -339,6 +339,19 @@ private slots:
         QCOMPARE(log.size(), 1);
     }
 
+    // A grid size set at once replaces one still waiting for the next scan, which must not undo it later.
+    void laterGridSizeWinsOverAWaitingOne()
+    {
+        TMotionDetector detector;
+        detector.SetMotionDetector_Enabled(true);
+        detector.MotionDetector_SetGridSize(5, 3, true);
+        detector.MotionDetector_SetGridSize(2, 2);
+        detector.MotionDetector_ResetGlobalSensitivity(9);
+        Feed(detector, SolidFrame(64, 48, 0, 0, 0));
+        QVERIFY(Feed(detector, SolidFrame(64, 48, 90, 90, 90)).Motion);
+        QCOMPARE(Counts(detector, 1, 1), QStringLiteral("638/638")); // x 34..62, y 25..46
+    }
+
     void optionsChangeSafelyWhileFramesAreAnalysed()
     {
         // The capture thread analyses while this thread re-dimensions the grid and changes options: the
