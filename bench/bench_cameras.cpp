@@ -414,7 +414,7 @@ struct TStats
 std::optional<TStats> ParseStats(const QString &line)
 {
     static const QRegularExpression pattern(QStringLiteral(
-        "frames analysed=(\\d+) stall_ms=(\\d+) timed=(\\d+) decode_ns=(\\d+) detect_ns=(\\d+) display_ns=(\\d+)"));
+        "frames analysed=(\\d+) stall_ms=(\\d+) busy_ms=\\d+ timed=(\\d+) decode_ns=(\\d+) detect_ns=(\\d+) display_ns=(\\d+)"));
     const QRegularExpressionMatch match = pattern.match(line);
     if (!match.hasMatch())
         return std::nullopt;

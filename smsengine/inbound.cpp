@@ -8,6 +8,9 @@ namespace smsengine {
 
 namespace {
 
+// Longer than any phone number (15 digits, a "+" and some formatting).
+constexpr int MaximumPhoneNumberLength = 32;
+
 QString Field(QString text)
 {
     text.replace(FieldSeparator, QStringLiteral("(#)"));
@@ -65,20 +68,29 @@ TDelivery DeliverInbound(QList<TInboundMessage> messages, qsizetype capacity, co
         previousId = message.Id;
         const QString timeText = LocalTimeText(message.MessageTime, now);
         QString record = InboundRecord(message, timeText);
+        bool unreadable = false;
         if (delivery.Text.size() + record.size() > capacity) {
-            if (!delivery.Text.isEmpty())
+            const QString cut = CutRecord(message, timeText, capacity);
+            // A message that does not fit even alone and cut (its sender alone is too long) would hold back
+            // every later message for ever: it is removed unread. A buffer too small for any message takes
+            // none and removes none.
+            if (cut.isEmpty() && capacity < RecordTail(TInboundMessage{0, QString(MaximumPhoneNumberLength, u'0'), {}, {}}, timeText).size())
+                return {false, QStringLiteral("The result buffer is too small for a message"), {}};
+            unreadable = cut.isEmpty();
+            if (!unreadable && !delivery.Text.isEmpty())
                 break;
-            record = CutRecord(message, timeText, capacity);
-            if (record.isEmpty())
-                return {false, QStringLiteral("The result buffer is too small for a message")};
+            record = cut;
         }
         QString error;
         if (!acknowledge(message.Id, error)) {
             if (delivery.Text.isEmpty())
-                return {false, error};
+                return {false, error, {}};
             break;
         }
-        delivery.Text += record;
+        if (unreadable)
+            delivery.Removed.append(message.Id);
+        else
+            delivery.Text += record;
     }
     delivery.Ok = true;
     return delivery;

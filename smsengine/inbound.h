@@ -28,6 +28,7 @@ struct TDelivery
 {
     bool Ok = false;
     QString Text;  // the records on success, the error text on failure
+    QList<qint64> Removed; // messages removed unread: they could not fit the buffer even cut
 };
 
 // Removes a message from the gateway; false with an error text when that failed.
@@ -36,7 +37,8 @@ using TAcknowledge = std::function<bool(qint64 id, QString &error)>;
 // Chooses and acknowledges the messages for one GetSMS call with room for capacity code units: oldest
 // (lowest identifier) first, each taken only after its removal succeeded. It stops at the first message
 // that does not fit whole, so nothing overtakes an older message, except that a message that would not
-// fit even alone goes in cut when it is the first. A failed removal stops the call there: that message is
+// fit even alone goes in cut when it is the first, and one that cannot fit even cut (its sender too long)
+// is removed unread and listed in Removed. A failed removal stops the call there: that message is
 // not delivered now; the call fails with the error only when nothing was delivered before it.
 TDelivery DeliverInbound(QList<TInboundMessage> messages, qsizetype capacity, const TAcknowledge &acknowledge,
                          const QDateTime &now);

@@ -10,6 +10,12 @@
 #include <QJsonDocument>
 #include <QJsonObject>
 
+#include <algorithm>
+
+#ifdef __GLIBC__
+#include <malloc.h>
+#endif
+
 using namespace smsengine;
 
 namespace {
@@ -18,6 +24,12 @@ namespace {
 // call (the rest wait for the next).
 constexpr int RepliesPerPage = 100;
 constexpr int MaximumPages = 100;
+// Pages are read only until their answers come to this many bytes in all, or their messages fill the
+// result buffer: a gateway that reports many huge pages must not hold the program's memory.
+constexpr qsizetype MaximumPageBytes = 4 * 1024 * 1024;
+
+// Roughly what a message takes in the result buffer ("text{#}sender{#}mm/dd/yy hh:nn:ss{#}").
+qsizetype RecordSize(const TInboundMessage &message) { return message.Text.size() + message.Sender.size() + 26; }
 
 unsigned char Finish(smsengine_char *buffer, int32_t size, bool ok, const QString &text)
 {
@@ -36,6 +48,14 @@ unsigned char Guarded(smsengine_char *buffer, int32_t size, Call call) noexcept
     } catch (...) {
         return Finish(buffer, size, false, QStringLiteral("Unexpected failure"));
     }
+}
+
+// Large answers leave freed memory with the allocator; it goes back to the system.
+void ReleaseFreedMemory()
+{
+#ifdef __GLIBC__
+    malloc_trim(0);
+#endif
 }
 
 } // namespace
@@ -64,19 +84,44 @@ SMSENGINE_EXPORT unsigned char SMSENGINE_CALL GetSMS(const smsengine_char *UserN
         if (!ResultBuffer || ResultBufferSize < 1)
             return 0;
         TGatewayClient client(ArgumentText(UserName), ArgumentText(APIKey));
-        QList<TInboundMessage> messages;
-        for (int page = 1, pageCount = 1; page <= pageCount && page <= MaximumPages; ++page) {
+        // The gateway lists the newest first. The first page tells how many there are; the others are read
+        // from the last (the oldest messages) on, until the budget is spent; the newest (of the first page)
+        // go in only when every page was read, so that no message overtakes an older one left unread.
+        QList<TInboundMessage> messages, newest;
+        qsizetype pageBytes = 0, recordBytes = 0;
+        QString failure;
+        const auto readPage = [&](int page, QList<TInboundMessage> &into) {
             const THttpAnswer answer =
                 client.Get(QStringLiteral("/api/v2/replies?page=%1&limit=%2").arg(page).arg(RepliesPerPage));
-            if (!answer.Succeeded())
-                return Finish(ResultBuffer, ResultBufferSize, false, FailureText(answer));
+            if (!answer.Succeeded()) {
+                failure = FailureText(answer);
+                return 0;
+            }
+            pageBytes += answer.Body.size();
             const TRepliesPage replies = ParseRepliesPage(answer.Body);
-            if (!replies.Valid)
-                return Finish(ResultBuffer, ResultBufferSize, false,
-                              QStringLiteral("The gateway's answer could not be read"));
-            messages += replies.Messages;
-            pageCount = replies.PageCount;
+            if (!replies.Valid) {
+                failure = QStringLiteral("The gateway's answer could not be read");
+                return 0;
+            }
+            for (const TInboundMessage &message : replies.Messages)
+                recordBytes += RecordSize(message);
+            into += replies.Messages;
+            return std::max(replies.PageCount, 1);
+        };
+        const auto spent = [&] { return pageBytes >= MaximumPageBytes || recordBytes >= ResultBufferSize; };
+        int page = readPage(1, newest);
+        if (!failure.isEmpty())
+            return Finish(ResultBuffer, ResultBufferSize, false, failure);
+        // At least the last page is read, so that every call moves on.
+        for (int read = 1; page > 1 && read < MaximumPages; ++read) {
+            if (readPage(page--, messages) == 0)
+                return Finish(ResultBuffer, ResultBufferSize, false, failure);
+            if (spent())
+                break;
         }
+        if (page == 1)
+            messages += newest;
+        newest.clear();
         const TDelivery delivery = DeliverInbound(
             messages, qsizetype(ResultBufferSize) - 1,
             [&client](qint64 id, QString &error) {
@@ -86,6 +131,11 @@ SMSENGINE_EXPORT unsigned char SMSENGINE_CALL GetSMS(const smsengine_char *UserN
                 return answer.Succeeded();
             },
             QDateTime::currentDateTime());
+        for (const qint64 id : delivery.Removed)
+            qWarning("smsengine: inbound message %lld is too long for the result buffer even cut; removed unread",
+                     static_cast<long long>(id));
+        messages.clear();
+        ReleaseFreedMemory();
         return Finish(ResultBuffer, ResultBufferSize, delivery.Ok, delivery.Text);
     });
 }

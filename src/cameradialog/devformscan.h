@@ -13,6 +13,7 @@ public:
 
     // "Scan Local Network..."
     void ScanLocalNetwork() { m_scan.ScanLocalNetwork(); }
+    void Cancel() { m_scan.Cancel(); }
     TLanCameraScan &Scan() { return m_scan; }
 
     int CatalogueCount() const override;

@@ -113,17 +113,28 @@ void TDevForm::ConnectTestIPCamera()
     StartWithBusyCursor(PreviewCapture);
 }
 
-void TDevForm::ConnectTestWebcam()
+void TDevForm::ConfigureWebcamPreview()
 {
     PreviewCapture2->SetVideoSource(vs_VideoCaptureDevice);
     PreviewCapture2->SetVideoDevice(cmbWebcamDevice->currentIndex());
     PreviewCapture2->SetVideoSize(cmbWebcamResol->currentIndex());
+}
+
+void TDevForm::ConnectTestWebcam()
+{
+    ConfigureWebcamPreview();
     StartWithBusyCursor(PreviewCapture2);
 }
 
 void TDevForm::PreviewStart() { PreviewCapture->StartPreview(); }
 void TDevForm::PreviewStop() { PreviewCapture->StopPreview(); }
-void TDevForm::PreviewStart2() { PreviewCapture2->StartPreview(); }
+void TDevForm::PreviewStart2()
+{
+    // Before any "Connect && Test" the preview has no device yet: the one chosen on the page.
+    if (PreviewCapture2->VideoSource() != vs_VideoCaptureDevice)
+        ConfigureWebcamPreview();
+    PreviewCapture2->StartPreview();
+}
 void TDevForm::PreviewStop2() { PreviewCapture2->StopPreview(); }
 
 void TDevForm::FillWebcamDeviceList()

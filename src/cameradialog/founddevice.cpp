@@ -1,5 +1,6 @@
 #include "cameradialog/founddevice.h"
 
+#include <QRegularExpression>
 #include <QStringView>
 
 namespace {
@@ -16,6 +17,13 @@ QStringView TrimBlanksAndControls(QStringView text)
 
 char16_t AsciiLower(char16_t c) { return c >= u'A' && c <= u'Z' ? char16_t(c - u'A' + u'a') : c; }
 
+// An IPv6 address as it is written: hexadecimal groups and colons (at least two), perhaps an IPv4 tail.
+bool IsIPv6Literal(const QString &text)
+{
+    static const QRegularExpression literal(QStringLiteral("^[0-9A-Fa-f:.]{2,45}$"));
+    return literal.match(text).hasMatch() && text.count(QLatin1Char(':')) >= 2 && !text.contains(QStringLiteral(":::"));
+}
+
 } // namespace
 
 QString FoundDeviceAddress(const QString &modelURL)
@@ -24,6 +32,19 @@ QString FoundDeviceAddress(const QString &modelURL)
     address.remove(QStringLiteral("http://"), Qt::CaseSensitive);
     address.remove(QLatin1Char('/'), Qt::CaseSensitive);
     return address;
+}
+
+bool PlausibleHostAddress(const QString &address)
+{
+    if (address.isEmpty() || address.size() > 255)
+        return false;
+    static const QRegularExpression name(QStringLiteral(
+        "^[A-Za-z0-9]([A-Za-z0-9-]*[A-Za-z0-9])?(\\.[A-Za-z0-9]([A-Za-z0-9-]*[A-Za-z0-9])?)*(:[0-9]{1,5})?$"));
+    static const QRegularExpression bracketed(QStringLiteral("^\\[([0-9A-Fa-f:.]+)\\](:[0-9]{1,5})?$"));
+    if (name.match(address).hasMatch())
+        return true;
+    const QRegularExpressionMatch v6 = bracketed.match(address);
+    return IsIPv6Literal(v6.hasMatch() ? v6.captured(1) : address);
 }
 
 bool SameCatalogueName(const QString &deviceName, const QString &catalogueName)

@@ -51,6 +51,12 @@ void TLanCameraScan::ScanLocalNetwork()
                       Translate(QStringLiteral("Search failed. ")) + FNetworkDeviceFinder->ErrMsg());
 }
 
+void TLanCameraScan::Cancel()
+{
+    FNetworkDeviceFinder->CancelSearchAsync();
+    SetBusyCursor(false);
+}
+
 void TLanCameraScan::NetworkDeviceFinderSearchResult(INetworkDeviceFinder *Sender, TSearchResultState State, bool &)
 {
     // The completion report carries no device.

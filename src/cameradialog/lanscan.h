@@ -44,6 +44,8 @@ public:
 
     // The button: starts a scan, cancelling one that runs.
     void ScanLocalNetwork();
+    // The dialog closes: a running scan ends without a word (no message, no chooser).
+    void Cancel();
     void NetworkDeviceFinderSearchResult(INetworkDeviceFinder *Sender, TSearchResultState State, bool &Cancel);
 
     INetworkDeviceFinder &Finder() const { return *FNetworkDeviceFinder; }

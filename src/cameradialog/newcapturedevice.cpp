@@ -476,7 +476,7 @@ bool TDevForm::ControlsToRecord(TCamera &camera) const
         camera.ipcam_Authentication = chCameraAuthentication->isChecked();
         camera.ipcam_Username = edUserName->text();
         camera.ipcam_Password = edPassword->text();
-        camera.ipcam_IP = edIP->text();
+        camera.ipcam_IP = edIP->text().trimmed(); // blanks around a pasted address never connect
         camera.ipcam_URL = MyIPCam_URL;
         camera.ipcam_Port = edPort->text();
         camera.ipcam_UniqueDeviceName = strUniqueDeviceName;
@@ -507,6 +507,8 @@ int TDevForm::ShowModal()
 void TDevForm::done(int result)
 {
     StopPreviews();
+    if (m_lanScan) // its answer would pop up over the main window
+        m_lanScan->Cancel();
     QDialog::done(result);
 }
 
@@ -638,7 +640,7 @@ void TDevForm::SelectStoredModel(const QString &actualName, const QString &urlTe
 
 QString TDevForm::PreviewAddress() const
 {
-    return StreamAddress(edIP->text(), edPort->text(), MyIPCam_URL, edUserName->text(), edPassword->text());
+    return StreamAddress(edIP->text().trimmed(), edPort->text(), MyIPCam_URL, edUserName->text(), edPassword->text());
 }
 
 void TDevForm::Label9Click() { Prompts().OpenUrl(App().CameraNotListedPage); }
@@ -701,7 +703,7 @@ void TDevForm::RunTest(QPushButton *button, void (*send)(const TCamera &, QObjec
     ControlsToRecord(values);
     button->setEnabled(false);
     QApplication::setOverrideCursor(Qt::WaitCursor);
-    send(values, this, [this] {
+    send(values, button, [this] {
         QApplication::restoreOverrideCursor();
         UpdateEmailEnabling();
         UpdateSMSEnabling();

@@ -194,6 +194,7 @@ private:
     // Dialog tools and the network scan wire in here.
     void ConnectTestIPCamera();   // "Connect && Test" on the IP camera page
     void ConnectTestWebcam();     // "Connect && Test" on the webcam page
+    void ConfigureWebcamPreview(); // the webcam preview on the device and size chosen on the page
     void PreviewStart();          // start and stop above the IP camera preview
     void PreviewStop();
     void PreviewStart2();         // start and stop above the webcam preview

@@ -309,6 +309,9 @@ public:
     std::function<void(TCaptureComponent *sender, QObject *source, int x, int y, bool &accept)> OnDragOver;
     std::function<void(TCaptureComponent *sender, QObject *source, int x, int y)> OnDragDrop;
     std::function<void(TCaptureComponent *sender, const QString &fileName)> OnRecordingStarted;
+    // A still was written into an automatically named file (CaptureFrameTo with an empty name), raised
+    // before the call returns.
+    std::function<void(TCaptureComponent *sender, const QString &fileName)> OnStillWritten;
     std::function<void(TCaptureComponent *sender, TPlayerState oldState, TPlayerState newState)> OnPlayerStateChanged;
     // Watched from the first event-loop turn after construction when a handler is set by then, or from the
     // first call of the player or device functions.
@@ -396,6 +399,8 @@ private:
     std::shared_ptr<TRecordingFrameSink> m_recording;   // in the sink list for the component's whole life
     bool m_recordingStartFailed = false;
     bool m_stillFailureLogged = false;
+    QString m_recordingFileName; // of the recording under way
+    void AnnounceRecordingStarted();
     std::shared_ptr<std::atomic<bool>> m_recordingFailureLogged = std::make_shared<std::atomic<bool>>(false);
     std::unique_ptr<TJpegEncoder> m_stillEncoder;  // created at the first still
     TSoundPlayer *m_player = nullptr;              // created at the first player call

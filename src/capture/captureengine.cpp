@@ -99,11 +99,17 @@ void TCaptureEngine::ProcessPushed()
 
 bool TCaptureEngine::DeliverJpeg(QByteArrayView jpeg, qint64 time)
 {
+    if (m_decodeFailures >= FailingDecodesInARow && !m_lastDecodeFailure.hasExpired(FailingDecodePauseMs))
+        return false;
     const TFrameTurn turn;
     TFrameStages stages(m_shared->Stages);
     QImage image;
-    if (!m_decoder.Decode(jpeg, m_pool, image))
-        return false;  // a corrupt picture is skipped
+    if (!m_decoder.Decode(jpeg, m_pool, image)) {
+        ++m_decodeFailures; // a corrupt picture is skipped
+        m_lastDecodeFailure.start();
+        return false;
+    }
+    m_decodeFailures = 0;
     stages.Lap(&TStageTimes::DecodeNs);
     return Process(std::move(image), time, stages);
 }

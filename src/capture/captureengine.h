@@ -139,7 +139,7 @@ public:
 
     // For sources, on the capture thread. DeliverJpeg / DeliverImage run one frame through the pipeline
     // (in a frame turn, capture/framebuffers.h) and tell whether it became a frame (false: corrupt picture,
-    // skipped).
+    // skipped; while they keep being corrupt, only one a second is decoded).
     bool DeliverJpeg(QByteArrayView jpeg, qint64 time);
     bool DeliverImage(QImage image, qint64 time);
     // The source ended by itself; it is deleted once control is back in the event loop.
@@ -160,6 +160,12 @@ private:
     quint64 m_session = 0;
     quint32 m_frameNumber = 0;
     QElapsedTimer m_sinceStart;
+    // While pictures keep failing to decode (this many in a row), at most one a second is tried: a picture
+    // that claims a huge size in a few bytes costs a whole decode each time and shows nothing.
+    static constexpr int FailingDecodesInARow = 5;
+    static constexpr qint64 FailingDecodePauseMs = 1000;
+    int m_decodeFailures = 0;
+    QElapsedTimer m_lastDecodeFailure;
     std::vector<std::shared_ptr<TFrameSink>> m_sinks;  // copy of the shared list, refreshed on change
     int m_sinksVersion = 0;
 };

@@ -49,14 +49,23 @@ bool TCaptureComponent::StartRecording()
     }
     m_recordingStartFailed = false;
     m_state = cs_Recording;
+    m_recordingFileName = fileName;
+    // A retry after a failure that was reported (a full disk: the file opens, its first frame fails) is no
+    // news: the start is told once the recording has written frames (RecordingFailed).
+    if (!m_recordingFailureLogged->load())
+        AnnounceRecordingStarted();
+    return true;
+}
+
+void TCaptureComponent::AnnounceRecordingStarted()
+{
     QMetaObject::invokeMethod(
         this,
-        [this, fileName] {
+        [this, fileName = m_recordingFileName] {
             if (OnRecordingStarted)
                 OnRecordingStarted(this, fileName);
         },
         Qt::QueuedConnection);
-    return true;
 }
 
 void TCaptureComponent::StopRecording()
@@ -74,8 +83,8 @@ bool TCaptureComponent::RecordingFailed()
         return false;
     if (m_recording->WriteFailed())
         return true;
-    if (m_recording->FramesWritten() > 0)
-        *m_recordingFailureLogged = false;
+    if (m_recording->FramesWritten() > 0 && m_recordingFailureLogged->exchange(false))
+        AnnounceRecordingStarted(); // recovered from a reported failure
     return false;
 }
 
@@ -125,6 +134,8 @@ bool TCaptureComponent::WriteStill(TFrameCaptureDest dest, const QString &fileNa
         m_stillEncoder = std::make_unique<TJpegEncoder>();
     if (m_stillEncoder->EncodeToFile(frame.Image, m_jpegQuality, target)) {
         m_stillFailureLogged = false;
+        if (fileName.isEmpty() && OnStillWritten)
+            OnStillWritten(this, target);
         return true;
     }
     // A full disk fails every still: the reason is logged once, until a still is written again.

@@ -1,6 +1,7 @@
 #include "capture/filenaming.h"
 
 #include <QDir>
+#include <QDirIterator>
 #include <QFileInfo>
 #include <QHash>
 #include <QMutex>
@@ -9,6 +10,7 @@ namespace {
 
 QMutex counterLock;
 QHash<QString, qint64> lastNumbers; // key: folder \n prefix \n extension (lower case) -> last number given
+QHash<QString, QStringList> noted;  // clean folder path -> its file names (NoteFolderListing)
 
 bool EndsInSeparator(const QString &folder)
 {
@@ -32,11 +34,17 @@ qint64 NumberInName(const QString &name, const QString &prefix, const QString &d
 
 qint64 LargestNumberInFolder(const QString &folder, const QString &prefix, const QString &dotExtension)
 {
-    const QDir dir(folder.isEmpty() ? QStringLiteral(".") : folder);
+    if (const auto listing = noted.constFind(QDir::cleanPath(folder)); listing != noted.cend()) {
+        qint64 largest = 0;
+        for (const QString &name : *listing)
+            largest = qMax(largest, NumberInName(name, prefix, dotExtension));
+        return largest;
+    }
+    // Unsorted and without a list: a folder of a few busy days holds a hundred thousand names.
     qint64 largest = 0;
-    const QStringList names = dir.entryList(QDir::Files | QDir::Hidden | QDir::System);
-    for (const QString &name : names)
-        largest = qMax(largest, NumberInName(name, prefix, dotExtension));
+    QDirIterator names(folder.isEmpty() ? QStringLiteral(".") : folder, QDir::Files | QDir::Hidden | QDir::System);
+    while (names.hasNext())
+        largest = qMax(largest, NumberInName(names.nextFileInfo().fileName(), prefix, dotExtension));
     return largest;
 }
 
@@ -63,8 +71,15 @@ QString NextSequentialFileName(const QString &folder, const QString &prefix, con
     return name;
 }
 
+void NoteFolderListing(const QString &folder, const QStringList &names)
+{
+    QMutexLocker locker(&counterLock);
+    noted.insert(QDir::cleanPath(folder), names);
+}
+
 void ResetSequentialFileNames()
 {
     QMutexLocker locker(&counterLock);
     lastNumbers.clear();
+    noted.clear();
 }

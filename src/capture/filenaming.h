@@ -10,11 +10,17 @@
 // Threads: safe to call from any thread (capture threads of several cameras ask at the same time; two
 // calls never hand out the same name).
 #include <QString>
+#include <QStringList>
 
 // The next free name. An empty folder gives a name relative to the current directory. The extension is
 // given without its full stop ("jpg", "avi").
 QString NextSequentialFileName(const QString &folder, const QString &prefix, const QString &extension);
 
-// Forgets every counter, so that the next name of each folder/prefix/extension is worked out from the
+// The names of the files in a folder, as a listing just made elsewhere found them (off the user-interface
+// thread: a folder of a few busy days holds a hundred thousand). The first name of a prefix in that folder
+// is then worked out from them instead of from a listing made there and then. Any thread.
+void NoteFolderListing(const QString &folder, const QStringList &names);
+
+// Forgets every counter and noted listing, so that the next name of each folder/prefix/extension is worked out from the
 // folder again (for a test that recreates its folder).
 void ResetSequentialFileNames();

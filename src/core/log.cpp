@@ -30,11 +30,20 @@ QString LogLine(TDateTime moment, const QString &text)
     return RegionalDateTimeText(moment) + QStringLiteral(" - ") + text;
 }
 
+QString LogSafeText(const QString &text, qsizetype maxLength)
+{
+    QString safe = maxLength >= 0 && text.size() > maxLength ? text.left(maxLength) + QStringLiteral("...") : text;
+    for (QChar &c : safe)
+        if (c.category() == QChar::Other_Control)
+            c = QChar::ReplacementCharacter;
+    return safe;
+}
+
 void AddLogLine(const QString &text)
 {
     if (HandOffToUiThread([text] { AddLogLine(text); }))
         return;
-    const QString line = LogLine(Now(), text);
+    const QString line = LogLine(Now(), LogSafeText(text));
     qCInfo(ostrivoLog).noquote() << line;
     if (TMainWindowSink *sink = MainWindowSink())
         sink->AppendLogLine(line);

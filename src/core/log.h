@@ -22,3 +22,7 @@ void ShowAlartOnBaloonIfNeeded(const QString &alarmtxt);
 
 // The finished log line for a moment and a text.
 QString LogLine(TDateTime moment, const QString &text);
+// A text from outside (an SMS, a device's answer) as a log line may carry it: control characters, terminal
+// escape sequences among them, each become U+FFFD (AddLogLine does this to every line); with maxLength,
+// a longer text is cut there and ends in "...".
+QString LogSafeText(const QString &text, qsizetype maxLength = -1);

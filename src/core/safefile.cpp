@@ -9,18 +9,25 @@
 #include <QFile>
 #include <QSaveFile>
 
+#include <cerrno>
+
 bool ReplaceFileContent(const QString &path, QByteArrayView content, QString *error)
 {
     QSaveFile file(path);
     // Every step is checked on its own: a buffered write that fails only at the flush inside commit() would
     // otherwise still replace the old file with a short one.
-    const bool written = file.open(QIODevice::WriteOnly) && file.write(content.data(), content.size()) == content.size()
-                         && file.flush() && file.error() == QFileDevice::NoError
-                         && platform::SyncFileToDisk(file.handle()) && file.commit();
-    if (written)
+    const bool opened = file.open(QIODevice::WriteOnly);
+    const bool filled = opened && file.write(content.data(), content.size()) == content.size() && file.flush()
+                        && file.error() == QFileDevice::NoError;
+    errno = 0;
+    const bool synced = filled && platform::SyncFileToDisk(file.handle());
+    const int syncError = errno;
+    if (synced && file.commit())
         return true;
-    if (error)
-        *error = file.errorString();
+    if (error) {
+        // A failed sync is the system's word alone; Qt does not know of it and would say "Unknown error".
+        *error = filled && !synced && syncError != 0 ? qt_error_string(syncError) : file.errorString();
+    }
     file.cancelWriting();
     return false;
 }

@@ -36,6 +36,7 @@ public:
     TMainWindowSink *WindowSink = nullptr;   // MainWindowSink(); null: none
     TTranslationTable Translations;          // Translate()
     const TTimer *Terminator = nullptr;      // IsShuttingDown(): this timer is enabled
+    bool Ending = false;                     // IsShuttingDown(): the program has begun to end
     bool TerminationRequested = false;       // TerminationRequested()
     // The program's folder (ProgramFolder(), DataFilesFolder()); empty: the real one.
     QString ProgramFolder;

@@ -43,7 +43,9 @@ public:
     virtual void StartSelectedCamera(int delaySeconds) = 0;
     virtual void StartAllCameras(int delaySeconds) = 0;
     virtual void StopAllDetectors() = 0; // "Stop All Detectors && Timers"
-    virtual void DeleteOldRecordings() = 0;
+    // Start-up, Timer1: the output folder surveyed in the background (old recordings deleted when the
+    // settings say so, the snapshots listed).
+    virtual void SurveyOutputFolder() = 0;
     virtual void StopAudioPlayer() = 0; // shutdown: stop and close the siren
 };
 

@@ -44,12 +44,18 @@ void RequestTermination() { Services().TerminationRequested = true; }
 bool TerminationRequested() { return Services().TerminationRequested; }
 void ClearTerminationRequest() { Services().TerminationRequested = false; }
 
-void SetShutdownMarker(const TTimer *terminator) { Services().Terminator = terminator; }
+void SetShutdownMarker(const TTimer *terminator)
+{
+    Services().Terminator = terminator;
+    Services().Ending = false;
+}
+
+void MarkProgramEnding() { Services().Ending = true; }
 
 bool IsShuttingDown()
 {
     const TTimer *terminator = Services().Terminator;
-    return terminator && terminator->Enabled();
+    return Services().Ending || (terminator && terminator->Enabled());
 }
 
 TBusyGuard::TBusyGuard(int &tag)

@@ -32,7 +32,11 @@ private:
 
 // The program-wide shutting-down marker: the main window's Terminator timer is registered here and its
 // Enabled state is the marker. Without a registered timer the program is not shutting down.
+// Once the program has begun to end (MarkProgramEnding) it stays so, also after the Terminator is off
+// again: a command whose modal dialog returns after the shutdown ran must save nothing. Registering a
+// timer starts afresh.
 void SetShutdownMarker(const TTimer *terminator);
+void MarkProgramEnding();
 bool IsShuttingDown();
 
 // Enters a handler: refused while the flag is already set or the program shuts down; otherwise sets the

@@ -81,7 +81,8 @@ void TCameraListCommands::RemoveCamera()
     TApplicationState &app = App();
     TCamera *camera = app.Cameras[size_t(index)].get();
     if (!Prompts().Ask(TPromptKind::Warning, ApplicationTitle,
-                       Translate(QStringLiteral("Remove camera ")) + camera->CustomTitle + u'?'))
+                       Translate(QStringLiteral("Remove camera ")) + camera->CustomTitle + u'?')
+        || IsShuttingDown())
         return;
 
     m_removing = true;

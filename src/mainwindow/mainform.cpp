@@ -329,8 +329,7 @@ bool TMainForm::Startup()
     if (m_startupAborted)
         return finish(false);
     m_subsystems->Cameras.UpdateTextOverlays();
-    if (app.GlobalSettings.AutoDeleteOldRecordings)
-        m_subsystems->Monitoring.DeleteOldRecordings();
+    m_subsystems->Monitoring.SurveyOutputFolder();
     if (m_startupAborted)
         return finish(false);
     if (m_options.Hide)
@@ -474,6 +473,7 @@ bool TMainForm::RequestClose()
     }
 
     m_closing = true;
+    MarkProgramEnding();
     if (!app.QuitImmediately)
         RunShutdownSequence();
     m_closing = false;
@@ -531,8 +531,7 @@ void TMainForm::Timer1OnTimer()
     TBusyGuard busy(Timer1->Tag);
     if (!busy)
         return;
-    if (App().GlobalSettings.AutoDeleteOldRecordings)
-        WITH_SUBSYSTEMS(Monitoring.DeleteOldRecordings());
+    WITH_SUBSYSTEMS(Monitoring.SurveyOutputFolder());
 }
 
 void TMainForm::ReconnectTimerOnTimer()

@@ -64,5 +64,5 @@ void TMonitoringWiring::MonitoringButton() { ToggleMonitoringOfSelectedCamera();
 void TMonitoringWiring::StartSelectedCamera(int delaySeconds) { StartMonitoringOfSelectedCamera(delaySeconds); }
 void TMonitoringWiring::StartAllCameras(int delaySeconds) { StartMonitoringOfAllCameras(delaySeconds); }
 void TMonitoringWiring::StopAllDetectors() { StopAllDetectorsAndTimers(); }
-void TMonitoringWiring::DeleteOldRecordings() { DeleteOldRecordingsIfEnabled(); }
+void TMonitoringWiring::SurveyOutputFolder() { ::SurveyOutputFolder(); }
 void TMonitoringWiring::StopAudioPlayer() { CloseSirenPlayer(); }

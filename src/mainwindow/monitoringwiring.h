@@ -16,7 +16,7 @@ public:
     void StartSelectedCamera(int delaySeconds) override;
     void StartAllCameras(int delaySeconds) override;
     void StopAllDetectors() override;
-    void DeleteOldRecordings() override;
+    void SurveyOutputFolder() override;
     void StopAudioPlayer() override;
 };
 

@@ -30,6 +30,8 @@ void ReportEmail(const TMailTransferResult &result, TEmailType emailType, bool h
     } else if (emailType == etSnapshot) {
         AddLogLine(hasAttachments ? Translate(QStringLiteral("Email with snapshot has been sent to ")) + recipient
                                   : Translate(QStringLiteral("Ostrivo was not able to make a snapshot with camera ")) + title);
+    } else {
+        AddLogLine(Translate(QStringLiteral("Alert email has been sent to ")) + recipient);
     }
 }
 
@@ -58,26 +60,23 @@ void ReportTestFailure(TMailService &service, const QString &recipient, const QS
 void SendEmail(TCamera &camera, TEmailType emailType)
 {
     TMailService *service = MailService();
-    if (!service || service->Released() || service->SMTPTag != 0)
+    if (!service || service->Released())
         return;
-    service->SMTPTag = 1;
     const QString recipient = camera.notification_SMTPRecipient;
     const QString title = camera.CustomTitle;
     TCameraEmail email;
     try {
+        // Composed now, while its snapshots are the new ones: it may wait behind other emails.
         email = ComposeCameraEmail(camera, emailType);
     } catch (...) {
         LogEmailFailure(recipient);
-        service->SMTPTag = 0;
         return;
     }
     // The camera may be gone when the answer comes: only the values taken now are used then.
-    service->Transfer(MailConnectionOf(camera), email.Message,
-                      [service, emailType, hasAttachments = email.HasAttachments, recipient,
-                       title](const TMailTransferResult &result) {
-                          ReportEmail(result, emailType, hasAttachments, recipient, title);
-                          service->SMTPTag = 0;
-                      });
+    service->Send(MailConnectionOf(camera), email.Message,
+                  [emailType, hasAttachments = email.HasAttachments, recipient, title](const TMailTransferResult &result) {
+                      ReportEmail(result, emailType, hasAttachments, recipient, title);
+                  });
 }
 
 void SendTestEmail(const TCamera &values, QObject *context, std::function<void()> finished)
@@ -120,8 +119,7 @@ void EmailOnTimer(TCamera &camera)
 {
     if (camera.Email_Timer)
         camera.Email_Timer->SetEnabled(false);
-    const TMailService *service = MailService();
-    if (!camera.notification_SendToEmail || !service || service->SMTPTag != 0)
+    if (!camera.notification_SendToEmail || !MailService())
         return;
     int unguarded = 0; // a camera without timers (never created) still sends
     TBusyGuard busy(camera.Email_Timer ? camera.Email_Timer->Tag : unguarded);

@@ -7,8 +7,8 @@
 class QObject;
 
 // Composes the email of the given kind with the camera's current settings and sends it; the network
-// transfer runs on a worker thread, success and failure are reported by log lines. Dropped without a line
-// while another email is in transfer. User-interface thread.
+// transfer runs on a worker thread, after the emails asked for before it, and success and failure are
+// reported by log lines. User-interface thread.
 void SendEmail(TCamera &camera, TEmailType emailType);
 
 // The camera dialog's "Send Test Email" with the values as they stand in the dialog (nothing is saved):
@@ -18,7 +18,7 @@ void SendEmail(TCamera &camera, TEmailType emailType);
 void SendTestEmail(const TCamera &values, QObject *context, std::function<void()> finished);
 
 // The camera's Email_Timer handler: switches the timer off and sends the alert email, unless email is off
-// for the camera, the shared SMTP client is busy, the handler is already running or the program shuts down.
+// for the camera, the handler is already running or the program shuts down.
 void EmailOnTimer(TCamera &camera);
 
 // The provider's page opened after the hint for Google mail.

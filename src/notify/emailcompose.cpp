@@ -8,6 +8,9 @@
 
 #include <QFile>
 #include <QFileInfo>
+#include <QSet>
+
+#include <algorithm>
 
 namespace {
 
@@ -31,9 +34,22 @@ TEmailTexts TextsOf(TEmailType emailType, bool hasAttachments)
 
 QStringList NewSnapshots(const QStringList &listed, const QStringList &initial)
 {
+    // One pass over each list: a camera may have tens of thousands of snapshots in the folder. Lists in the
+    // order of their names (as the listings give them) are walked side by side from their ends.
     QStringList files;
+    if (std::is_sorted(listed.cbegin(), listed.cend()) && std::is_sorted(initial.cbegin(), initial.cend())) {
+        qsizetype j = initial.size() - 1;
+        for (qsizetype i = listed.size() - 1; i >= 0; --i) {
+            while (j >= 0 && listed[i] < initial[j])
+                --j;
+            if (j < 0 || initial[j] != listed[i])
+                files << listed[i];
+        }
+        return files;
+    }
+    const QSet<QString> before(initial.cbegin(), initial.cend());
     for (qsizetype i = listed.size() - 1; i >= 0; --i)
-        if (!initial.contains(listed[i]))
+        if (!before.contains(listed[i]))
             files << listed[i];
     return files;
 }

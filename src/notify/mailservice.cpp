@@ -15,6 +15,7 @@ TMailService::TMailService() : m_previous(g_installed) { g_installed = this; }
 TMailService::~TMailService()
 {
     m_released = true;
+    m_waiting.clear();
     StopWorkers();
     if (g_installed == this)
         g_installed = m_previous;
@@ -43,6 +44,51 @@ void TMailService::Transfer(const TMailConnection &connection, const TMailMessag
     });
 }
 
+void TMailService::Send(const TMailConnection &connection, const TMailMessage &message, TDone done)
+{
+    m_waiting.push_back({connection, message, std::move(done)});
+    if (m_released) {
+        TMailTransferResult cancelled;
+        cancelled.Cancelled = true;
+        GiveUp(m_waiting, cancelled);
+        return;
+    }
+    if (int(m_waiting.size()) > MaxWaitingEmails) {
+        std::deque<TWaitingEmail> oldest;
+        oldest.push_back(std::move(m_waiting.front()));
+        m_waiting.pop_front();
+        TMailTransferResult dropped;
+        dropped.Error = QStringLiteral("%1 emails were already waiting for the mail server").arg(MaxWaitingEmails);
+        GiveUp(oldest, dropped);
+    }
+    SendNext();
+}
+
+void TMailService::SendNext()
+{
+    if (SMTPTag != 0 || m_waiting.empty() || m_released)
+        return;
+    TWaitingEmail email = std::move(m_waiting.front());
+    m_waiting.pop_front();
+    SMTPTag = 1;
+    Transfer(email.Connection, email.Message, [this, done = std::move(email.Done)](const TMailTransferResult &result) {
+        SMTPTag = 0;
+        if (done)
+            done(result);
+        SendNext();
+    });
+}
+
+void TMailService::GiveUp(std::deque<TWaitingEmail> &emails, const TMailTransferResult &result)
+{
+    // Taken out first: a done() that asks for another email finds a consistent queue.
+    std::deque<TWaitingEmail> given;
+    given.swap(emails);
+    for (TWaitingEmail &email : given)
+        if (email.Done)
+            email.Done(result);
+}
+
 void TMailService::Finished(quint64 id)
 {
     const auto found = m_workers.find(id);
@@ -63,6 +109,10 @@ bool TMailService::TakeGmailHint()
 
 void TMailService::ReleaseMailComponents()
 {
+    // Emails not yet begun are not waited for; the one in transfer is.
+    TMailTransferResult cancelled;
+    cancelled.Cancelled = true;
+    GiveUp(m_waiting, cancelled);
     DrainBusyFlags({&SMTPTag});
     m_released = true;
     StopWorkers();

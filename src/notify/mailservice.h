@@ -1,5 +1,5 @@
 #pragma once
-// The program's mail service: the shared SMTP client's busy flag that every camera's alert and snapshot
+// The program's mail service: the shared SMTP client and its queue that every camera's alert and snapshot
 // email goes through, the transfers running on worker threads, and the once-per-run hint for Google mail.
 // app/main.cpp creates one for the run (tests create their own); it installs itself for its lifetime.
 #include "core/subsystems.h"
@@ -7,6 +7,7 @@
 
 #include <QObject>
 
+#include <deque>
 #include <functional>
 #include <map>
 #include <memory>
@@ -19,7 +20,7 @@ public:
     TMailService();
     ~TMailService() override;
 
-    // The shared SMTP client's tag: 1 from the start of an alert or snapshot email until its answer.
+    // The shared SMTP client's tag: 1 while an alert or snapshot email is in transfer.
     int SMTPTag = 0;
     // After shutdown released the mail components no transfer starts.
     bool Released() const { return m_released; }
@@ -30,6 +31,14 @@ public:
     void Transfer(const TMailConnection &connection, const TMailMessage &message, TDone done);
     int TransfersInProgress() const { return int(m_workers.size()); }
 
+    // Alert and snapshot emails go through the shared client one at a time, in the order they were asked
+    // for: an email asked for while another is in transfer waits. At most MaxWaitingEmails wait; beyond that
+    // the oldest waiting one is given up, its done() told so (not Sent, Error says why). Once the mail
+    // components are released, done() is told Cancelled. User-interface thread.
+    static constexpr int MaxWaitingEmails = 64;
+    void Send(const TMailConnection &connection, const TMailMessage &message, TDone done);
+    int WaitingEmails() const { return int(m_waiting.size()); }
+
     // True the first time it is asked in the run (the Google hint is shown once).
     bool TakeGmailHint();
 
@@ -38,6 +47,15 @@ public:
     void ReleaseMailComponents() override;
 
 private:
+    struct TWaitingEmail
+    {
+        TMailConnection Connection;
+        TMailMessage Message;
+        TDone Done;
+    };
+    void SendNext();
+    void GiveUp(std::deque<TWaitingEmail> &emails, const TMailTransferResult &result);
+
     struct TWorker
     {
         std::thread thread;
@@ -47,6 +65,7 @@ private:
     void StopWorkers();
 
     std::map<quint64, TWorker> m_workers;
+    std::deque<TWaitingEmail> m_waiting;
     quint64 m_lastId = 0;
     bool m_released = false;
     bool m_gmailHintShown = false;

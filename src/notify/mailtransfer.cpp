@@ -1,6 +1,7 @@
 #include "notify/mailtransfer.h"
 
 #include "core/camera.h"
+#include "core/translation.h"
 
 #include <curl/curl.h>
 
@@ -214,6 +215,10 @@ TMailTransferResult TransferMail(const TMailConnection &connection, const TMailM
     static std::once_flag initialised;
     std::call_once(initialised, [] { curl_global_init(CURL_GLOBAL_DEFAULT); });
 
+    // An empty proxy address would make the library connect directly, past the proxy the user asked for.
+    if ((connection.ProxyType == 1 || connection.ProxyType == 2) && connection.ProxyHost.trimmed().isEmpty())
+        return Failed(true, Translate(QStringLiteral("The proxy server's address is empty: enter it in the proxy "
+                                                     "settings or choose \"Direct connection\".")));
     const QStringList addresses = MailAddresses(message.Recipients);
     if (addresses.isEmpty())
         return Failed(false, QStringLiteral("no recipient address"));

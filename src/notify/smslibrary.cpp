@@ -65,8 +65,9 @@ TEntryPoints EntryPoints()
     entries.SendSMS = reinterpret_cast<TSendSMSFunction>(library.resolve("SendSMS"));
     entries.GetSMS = reinterpret_cast<TAccountFunction>(library.resolve("GetSMS"));
     entries.CheckSMSAccount = reinterpret_cast<TAccountFunction>(library.resolve("CheckSMSAccount"));
-    if (!entries.SendSMS || !entries.GetSMS || !entries.CheckSMSAccount)
-        entries.Error = QStringLiteral("%1 lacks SendSMS, GetSMS or CheckSMSAccount").arg(fileName);
+    // CheckSMSAccount is our own addition: a replacement library with the two usual calls serves as well.
+    if (!entries.SendSMS || !entries.GetSMS)
+        entries.Error = QStringLiteral("%1 lacks SendSMS or GetSMS").arg(fileName);
     return entries;
 }
 
@@ -132,6 +133,8 @@ TSMSLibraryResult CallGetSMS(const QString &userName, const QString &apiKey, int
 TSMSLibraryResult CallCheckSMSAccount(const QString &userName, const QString &apiKey, int resultBufferSize)
 {
     return Run(resultBufferSize, [&](const TEntryPoints &entries, TResultBuffer &buffer) {
+        if (!entries.CheckSMSAccount) // a library without the check: the fetch shows the account works
+            return entries.GetSMS(Utf16(userName), Utf16(apiKey), buffer.Data(), buffer.Size());
         return entries.CheckSMSAccount(Utf16(userName), Utf16(apiKey), buffer.Data(), buffer.Size());
     });
 }

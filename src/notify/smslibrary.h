@@ -17,5 +17,6 @@ TSMSLibraryResult CallSendSMS(const QString &userName, const QString &apiKey, co
 // the text trimmed of blanks and control characters after it.
 TSMSLibraryResult CallGetSMS(const QString &userName, const QString &apiKey, int resultBufferSize);
 // CheckSMSAccount(UserName, APIKey, ResultBuffer, ResultBufferSize): asks the account without consuming
-// any inbound message.
+// any inbound message. A library that lacks this call is asked with GetSMS instead (which takes the
+// inbound messages that fit with it).
 TSMSLibraryResult CallCheckSMSAccount(const QString &userName, const QString &apiKey, int resultBufferSize = 50);

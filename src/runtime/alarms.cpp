@@ -38,7 +38,8 @@ void StartAlarmRecording(TCamera &camera)
 
 void AlertByEmail(TCamera &camera, TDateTime now, int delayMinutes)
 {
-    if (!camera.notification_SendToEmail || !rt::IsLater(now, camera.Email_NextMinTimeToSend))
+    if (!camera.notification_SendToEmail
+        || !rt::HoldOffOver(now, camera.Email_NextMinTimeToSend, delayMinutes * dt::OneMinute))
         return;
     camera.Email_NextMinTimeToSend = now + delayMinutes * dt::OneMinute;
     WriteAlarmLine(camera, Translate(QStringLiteral("Sending email to ")) + camera.notification_SMTPRecipient);
@@ -66,7 +67,7 @@ void StartSnapshotSeries(TCamera &camera)
 
 void AlertBySMS(TCamera &camera, TDateTime now, int delayMinutes)
 {
-    if (!camera.notification_SendSMS || !rt::IsLater(now, camera.SMS_NextMinTimeToSend))
+    if (!camera.notification_SendSMS || !rt::HoldOffOver(now, camera.SMS_NextMinTimeToSend, delayMinutes * dt::OneMinute))
         return;
     camera.SMS_NextMinTimeToSend = now + delayMinutes * dt::OneMinute;
     WriteAlarmLine(camera, Translate(QStringLiteral("Sending sms to ")) + camera.notification_SMSMobilePhoneNumber);

@@ -3,6 +3,7 @@
 #include "capture/capturecomponent.h"
 #include "core/camera.h"
 #include "core/main.h"
+#include "platform/threadclock.h"
 
 #include <QCoreApplication>
 #include <QElapsedTimer>
@@ -49,7 +50,12 @@ protected:
 private:
     void Probe()
     {
-        m_longestStallMs = std::max(m_longestStallMs, m_sinceProbe.restart() - StallProbeIntervalMs);
+        const qint64 gap = m_sinceProbe.restart() - StallProbeIntervalMs;
+        const qint64 waited = platform::ThreadRunQueueWaitNs();
+        m_longestStallMs = std::max(m_longestStallMs, gap);
+        // The same less the time the thread waited for a processor (a loaded machine, not the program).
+        m_longestBusyMs = std::max(m_longestBusyMs, gap - (waited - m_waitedNs) / 1000000);
+        m_waitedNs = waited;
     }
     void Report()
     {
@@ -64,15 +70,18 @@ private:
         }
         qCInfo(ostrivoStats).nospace() << "frames analysed=" << analysed
                                        << " stall_ms=" << std::max<qint64>(0, m_longestStallMs)
+                                       << " busy_ms=" << std::max<qint64>(0, m_longestBusyMs)
                                        << " timed=" << stages.Frames << " decode_ns=" << stages.DecodeNs
                                        << " detect_ns=" << stages.DetectNs << " display_ns=" << stages.DisplayNs;
-        m_longestStallMs = 0;
+        m_longestStallMs = m_longestBusyMs = 0;
     }
 
     QTimer m_probe;
     QTimer m_report;
     QElapsedTimer m_sinceProbe;
     qint64 m_longestStallMs = 0;
+    qint64 m_longestBusyMs = 0;
+    qint64 m_waitedNs = platform::ThreadRunQueueWaitNs();
 };
 
 } // namespace

@@ -5,7 +5,9 @@
 #include "core/log.h"
 #include "core/main.h"
 #include "core/translation.h"
+#include "runtime/runtimeservices.h"
 #include "runtime/runtimesupport.h"
+#include "runtime/snapshotindex.h"
 
 #include <QDir>
 #include <QFile>
@@ -30,51 +32,41 @@ bool CanList(const QString &folder)
     return !folder.isEmpty() && info.isDir() && info.isReadable();
 }
 
-// Ordinary files directly in the folder (no folders, no hidden or system entries) with this extension.
-QFileInfoList FilesWithExtension(const QString &folder, const QString &extension)
-{
-    QFileInfoList files = QDir(folder).entryInfoList(QDir::Files, QDir::Name);
-    files.removeIf([&](const QFileInfo &file) {
-        return !file.fileName().endsWith(extension, Qt::CaseInsensitive);
-    });
-    return files;
-}
-
 } // namespace
+
+void ReportUnlistableSnapshotFolder(const QString &folder)
+{
+    AddLogLine(Translate(QStringLiteral("ERROR: Could not update the list of available snapshots in directory "))
+               + QDir::toNativeSeparators(FolderWithSeparator(folder)));
+}
 
 void UpdateListOfAvailableSnaphots(const TCamera &camera, QStringList &list)
 {
     const QString folder = OutputFolder();
+    // The title is matched as plain text: brackets or wildcards in a title are no pattern.
+    const QString start = camera.CustomTitle + QLatin1Char('_');
+    const TSnapshotIndex &index = RuntimeServices().Snapshots;
+    if (index.Covers(folder)) {
+        list = index.FilesWithPrefix(start);
+        return;
+    }
     const QString prefix = FolderWithSeparator(folder);
     list.clear();
     if (!CanList(folder)) {
-        AddLogLine(Translate(QStringLiteral("ERROR: Could not update the list of available snapshots in directory ")) +
-                   QDir::toNativeSeparators(prefix));
+        ReportUnlistableSnapshotFolder(folder);
         return;
     }
-    // The title is matched as plain text: brackets or wildcards in a title are no pattern.
-    const QString start = camera.CustomTitle + QLatin1Char('_');
-    for (const QFileInfo &file : FilesWithExtension(folder, QStringLiteral(".jpg")))
-        if (file.fileName().startsWith(start))
+    for (const QFileInfo &file : QDir(folder).entryInfoList(QDir::Files, QDir::Name))
+        if (file.fileName().startsWith(start) && file.fileName().endsWith(QStringLiteral(".jpg"), Qt::CaseInsensitive))
             list.append(prefix + file.fileName());
 }
 
-void DeleteOldRecordings()
+void SurveyOutputFolder()
 {
     const TGlobalSettings &settings = App().GlobalSettings;
-    const QString folder = OutputFolder();
-    if (!CanList(folder))
-        return;
+    std::optional<TDateTime> deleteBefore;
     // A negative number of days would reach into the future and take files being written.
-    const TDateTime limit = Now() - std::max(settings.AutoDeleteOlderThen_Days, 0);
-    for (const QString &extension : {QStringLiteral(".avi"), QStringLiteral(".jpg")})
-        for (const QFileInfo &file : FilesWithExtension(folder, extension))
-            if (rt::IsEarlier(dt::FromQDateTime(file.lastModified()), limit))
-                QFile::remove(file.absoluteFilePath()); // a file in use stays, unreported
-}
-
-void DeleteOldRecordingsIfEnabled()
-{
-    if (App().GlobalSettings.AutoDeleteOldRecordings)
-        DeleteOldRecordings();
+    if (settings.AutoDeleteOldRecordings)
+        deleteBefore = Now() - std::max(settings.AutoDeleteOlderThen_Days, 0);
+    RuntimeServices().Snapshots.Survey(OutputFolder(), deleteBefore);
 }

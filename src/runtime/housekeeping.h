@@ -5,11 +5,15 @@
 struct TCamera;
 
 // Replaces list with the full paths of the camera's snapshot files: ordinary files directly in the output
-// folder named <title>_*.jpg. A folder that cannot be listed logs an error line and leaves list empty.
+// folder named <title>_*.jpg, in the order of their names. Once the output folder has been surveyed they
+// come from the snapshot index (runtime/snapshotindex.h) without touching the disk; before, from a listing
+// of the folder. A folder that cannot be listed logs an error line and leaves list empty.
 void UpdateListOfAvailableSnaphots(const TCamera &camera, QStringList &list);
 
-// Deletes every *.avi, then every *.jpg file directly in the output folder that was last modified more
-// than AutoDeleteOlderThen_Days days ago. Failures end the pass silently.
-void DeleteOldRecordings();
-// The same, only when AutoDeleteOldRecordings is set (start-up, Timer1, settings applied).
-void DeleteOldRecordingsIfEnabled();
+// Surveys the output folder on a thread of its own (start-up, Timer1, settings applied): when
+// AutoDeleteOldRecordings is set, deletes every *.avi and then every *.jpg file directly in it that was last
+// modified more than AutoDeleteOlderThen_Days days ago (a file that cannot be deleted stays, unreported);
+// then lists its snapshots for the index. A folder that cannot be listed logs an error line.
+void SurveyOutputFolder();
+// The error line for an output folder that cannot be listed.
+void ReportUnlistableSnapshotFolder(const QString &folder);

@@ -50,6 +50,10 @@ void WireEvents(TCamera &camera, TAdvancedCaptureComponent &grabber)
         CameraMotionNotDetected(*cam);
     };
     grabber.OnRecordingStarted = [cam](TCaptureComponent *, const QString &) { CameraRecordingStarted(*cam); };
+    // The snapshot index learns of every still as it is written: no alarm needs to list the folder.
+    grabber.OnStillWritten = [](TCaptureComponent *, const QString &fileName) {
+        RuntimeServices().Snapshots.Written(fileName);
+    };
     grabber.OnAuthenticationNeeded = [cam](TCaptureComponent *, TAuthenticationType, const QString &, const QString &,
                                            QString &, QString &) { CameraAuthenticationNeeded(*cam); };
     grabber.OnDeviceLost = [cam](TCaptureComponent *) { CameraDeviceLost(*cam); };
@@ -158,6 +162,14 @@ void GrabberUpdateSettings(TCamera &camera)
     } catch (...) {
         ReportError(Translate(QStringLiteral("Could not update the settings of camera ")) + camera.CustomTitle, false);
     }
+}
+
+void ApplyOutputFolderToCameras()
+{
+    const QString folder = App().GlobalSettings.OutputFolderForVideosAndSnapshots;
+    for (const auto &camera : App().Cameras)
+        if (camera && camera->Grabber)
+            camera->Grabber->SetStoragePath(folder);
 }
 
 bool GrabberConnect(TCamera &camera)

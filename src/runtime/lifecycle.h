@@ -27,6 +27,9 @@ void SetCameraViewPlacer(TCameraViewPlacer *placer);
 void GrabberCreate(TCamera &camera, int column, int row);
 // Applies the camera's settings to its component.
 void GrabberUpdateSettings(TCamera &camera);
+// Points every camera's component at the output folder of the settings: the next recording and still go
+// there (a recording under way finishes where it began).
+void ApplyOutputFolderToCameras();
 // Gives the component its source; true when it was set (the picture is not started).
 bool GrabberConnect(TCamera &camera);
 // Clears the alert flag and starts the live picture.

@@ -1,5 +1,7 @@
 #include "runtime/runtimeservices.h"
 
+#include "runtime/housekeeping.h"
+
 namespace {
 TRuntimeServices *g_current = nullptr;
 }
@@ -8,9 +10,14 @@ TRuntimeServices::TRuntimeServices() : m_previous(g_current)
 {
     m_core.emplace();
     g_current = this;
+    Snapshots.OnListingFailed = ReportUnlistableSnapshotFolder;
 }
 
-TRuntimeServices::TRuntimeServices(TFallback) : m_previous(nullptr) { g_current = this; }
+TRuntimeServices::TRuntimeServices(TFallback) : m_previous(nullptr)
+{
+    g_current = this;
+    Snapshots.OnListingFailed = ReportUnlistableSnapshotFolder;
+}
 
 TRuntimeServices::~TRuntimeServices()
 {

@@ -6,6 +6,7 @@
 #include "core/services.h"
 #include "runtime/cameraports.h"
 #include "runtime/lifecycle.h"
+#include "runtime/snapshotindex.h"
 #include "runtime/statelog.h"
 
 #include <optional>
@@ -27,6 +28,7 @@ public:
     TSirenPlayer *SirenPlayer = nullptr;               // the siren's player
     TCameraViewPlacer *ViewPlacer = nullptr;           // where GrabberCreate puts a camera's view
     TCameraStateLog StateLog;                          // the ostrivo.camera state changes
+    TSnapshotIndex Snapshots;                          // the output folder's snapshots (housekeeping.h)
 
 private:
     friend TRuntimeServices &RuntimeServices();

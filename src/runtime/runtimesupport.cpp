@@ -26,6 +26,12 @@ qint64 MillisecondsOfDay(TDateTime value) { return ToMilliseconds(value) - DayNu
 
 bool IsLater(TDateTime now, TDateTime limit) { return ToMilliseconds(now) > ToMilliseconds(limit); }
 
+bool HoldOffOver(TDateTime now, TDateTime limit, TDateTime maxHoldOff)
+{
+    constexpr qint64 ToleranceMs = 1000;
+    return IsLater(now, limit) || ToMilliseconds(limit) - ToMilliseconds(now) > ToMilliseconds(maxHoldOff) + ToleranceMs;
+}
+
 bool IsEarlier(TDateTime now, TDateTime limit) { return ToMilliseconds(now) < ToMilliseconds(limit); }
 
 QString FormatText(const QString &format, const QStringList &arguments)

@@ -21,6 +21,10 @@ qint64 MillisecondsOfDay(TDateTime value);
 // now is strictly later / strictly earlier than limit.
 bool IsLater(TDateTime now, TDateTime limit);
 bool IsEarlier(TDateTime now, TDateTime limit);
+// A hold-off "not before limit", set at most maxHoldOff ahead of the time it was set, is over: now is
+// strictly later, or the clock has gone back since (the limit lies further ahead than it could have been
+// put, as at the end of summer time), which ends it too instead of silencing alerts for the jump.
+bool HoldOffOver(TDateTime now, TDateTime limit, TDateTime maxHoldOff);
 
 // Fills the "%s" placeholders of a (translated) format text in order; missing arguments leave the
 // placeholder empty, surplus arguments are dropped.

@@ -37,7 +37,8 @@ bool StartSirenIfDue(TCamera &camera)
 {
     TApplicationState &app = App();
     const TDateTime now = Now();
-    if (!camera.alarm_PlayAudioAlarm || !rt::IsLater(now, app.MinTimeOfNextSoundAlarm))
+    if (!camera.alarm_PlayAudioAlarm
+        || !rt::HoldOffOver(now, app.MinTimeOfNextSoundAlarm, camera.alarm_DelayBetweenSoundAlarms_min * dt::OneMinute))
         return false;
     if (Player() && Player()->IsPlaying())
         return false;

@@ -228,7 +228,7 @@ QWidget *TGenSettingsForm::BuildSMSPage()
     layout->addWidget(FormatLabel);
 
     AllowedSendersLabel = new QLabel(
-        Translate(QStringLiteral("Obey only these sender numbers (comma-separated; empty: any number):")), page);
+        Translate(QStringLiteral("Obey only these sender numbers (comma-separated, e.g. +44 7700 900123; empty: any number):")), page);
     AllowedSendersLabel->setWordWrap(true);
     AllowedSendersEdit = new QLineEdit(page);
     layout->addWidget(AllowedSendersLabel);

@@ -10,6 +10,7 @@
 #include "platform/shell.h"
 #include "platform/userconfig.h"
 #include "runtime/housekeeping.h"
+#include "runtime/lifecycle.h"
 #include "settingsdialog/settings.h"
 #include "smscontrol/allowedsenders.h"
 
@@ -37,7 +38,7 @@ void TSettingsCommands::ToolButton5Click()
     TGenSettingsForm &form = Form();
     form.LoadFrom(App().GlobalSettings, AllowedSMSSenders());
     form.exec();
-    if (form.Confirmed())
+    if (form.Confirmed() && !IsShuttingDown())
         Apply(form);
 }
 
@@ -46,8 +47,9 @@ void TSettingsCommands::Apply(TGenSettingsForm &form)
     TGlobalSettings &settings = App().GlobalSettings;
     const bool languageChanged = form.SelectedLanguage() != settings.Language;
     form.StoreInto(settings);
+    ApplyOutputFolderToCameras();
 
-    DeleteOldRecordingsIfEnabled();
+    SurveyOutputFolder();
     m_reconnectTimer.SetEnabled(settings.ReconnectCameraIfDown);
     m_reconnectTimer.SetInterval(std::clamp(settings.ReconnectionInterval_sec, 1, INT_MAX / 1000) * 1000);
     SetAutostart(settings.AutostartWithWindows, settings.HideToTrayOnAutostart);
@@ -62,10 +64,16 @@ void TSettingsCommands::Apply(TGenSettingsForm &form)
         && Prompts().Ask(TPromptKind::Confirmation, ApplicationTitle,
                          Translate(QStringLiteral("In order to change the language the program should be restarted."))
                              + u'\n' + Translate(QStringLiteral("Restart it now?")))) {
-        StartNewInstance();
-        App().QuitImmediately = true;
-        if (TMainWindowSink *sink = MainWindowSink())
-            sink->CloseMainWindow();
+        if (StartNewInstance()) {
+            App().QuitImmediately = true;
+            if (TMainWindowSink *sink = MainWindowSink())
+                sink->CloseMainWindow();
+        } else {
+            // Closing now would leave the user with no program at all.
+            Prompts().Message(TPromptKind::Error, ApplicationTitle,
+                              Translate(QStringLiteral("Ostrivo could not be restarted. The new language is used "
+                                                       "from the next start.")));
+        }
     }
     AddLogLine(Translate(QStringLiteral("General settings are changed.")));
 }

@@ -132,15 +132,45 @@ TSMSReply ComposeReply(const QString &messageText, const TRecognisedCommand &com
 
 QString NormalisePhoneNumber(const QString &number)
 {
+    // Only the digits count, whatever the formatting between them ("+44 (0)7700-900.123" too).
+    QString trimmed = number.trimmed();
+    trimmed.remove(QStringLiteral("(0)")); // the trunk 0 some write inside an international number
     QString digits;
-    for (const QChar c : number)
-        if (!c.isSpace() && c != u'-' && c != u'(' && c != u')')
-            digits += c;
-    if (digits.startsWith(u'+'))
-        digits.remove(0, 1);
-    else if (digits.startsWith(QStringLiteral("00")))
+    for (const QChar c : trimmed)
+        if (c.isDigit())
+            digits += QChar(u'0' + c.digitValue());
+    if (!trimmed.startsWith(u'+') && digits.startsWith(QStringLiteral("00")))
         digits.remove(0, 2);
     return digits;
+}
+
+namespace {
+
+// A number written in national form: a single leading 0 and no international prefix.
+bool IsNationalNumber(const QString &number)
+{
+    const QString trimmed = number.trimmed();
+    return !trimmed.startsWith(u'+') && NormalisePhoneNumber(trimmed).startsWith(u'0');
+}
+
+// The national number "07700 900123" is the international "447700900123" when the latter ends with its
+// digits after the 0; at least 8 of them, so that a short number matches nothing by accident.
+bool NationalMatches(const QString &national, const QString &international)
+{
+    if (!IsNationalNumber(national) || IsNationalNumber(international))
+        return false;
+    const QString subscriber = NormalisePhoneNumber(national).mid(1);
+    return subscriber.size() >= 8 && NormalisePhoneNumber(international).endsWith(subscriber);
+}
+
+} // namespace
+
+bool SamePhoneNumber(const QString &a, const QString &b)
+{
+    const QString first = NormalisePhoneNumber(a);
+    if (first.isEmpty())
+        return false;
+    return first == NormalisePhoneNumber(b) || NationalMatches(a, b) || NationalMatches(b, a);
 }
 
 QStringList SplitPhoneNumberList(const QString &text)
@@ -156,13 +186,12 @@ QStringList SplitPhoneNumberList(const QString &text)
 bool IsSenderAllowed(const QString &sender, const QStringList &allowedNumbers)
 {
     bool anyNumber = false;
-    const QString normalised = NormalisePhoneNumber(sender);
     for (const QString &entry : allowedNumbers) {
         const QString allowed = NormalisePhoneNumber(entry);
         if (allowed.isEmpty())
             continue;
         anyNumber = true;
-        if (allowed == normalised)
+        if (SamePhoneNumber(sender, entry))
             return true;
     }
     return !anyNumber;

@@ -75,11 +75,14 @@ struct TSMSReply
 TSMSReply ComposeReply(const QString &messageText, const TRecognisedCommand &command,
                        const QList<TCameraOutcome> &outcomes, const TSMSReplyTexts &texts);
 
-// A phone number for comparison: without blanks, dashes and parentheses, and without a leading "+" or "00".
+// A phone number for comparison: its digits alone, without a leading "+" or "00".
 QString NormalisePhoneNumber(const QString &number);
+// The same number however written: "+44 7700 900123", "0044 7700 900123", "447700900123", and in national
+// form "07700 900123" (whose digits after the 0, at least 8, end the international one).
+bool SamePhoneNumber(const QString &a, const QString &b);
 // The entries of a user's list of allowed numbers (separated by commas, semicolons or line breaks), each
 // trimmed; empty entries dropped.
 QStringList SplitPhoneNumberList(const QString &text);
-// Every sender is obeyed when the list has no number; otherwise only those whose number equals one of the
-// list after normalisation.
+// Every sender is obeyed when the list has no number; otherwise only those whose number is one of the list
+// (SamePhoneNumber).
 bool IsSenderAllowed(const QString &sender, const QStringList &allowedNumbers);

@@ -133,11 +133,20 @@ private slots:
         QCOMPARE(moved.Grabber->CurrentState(), cs_Preview);
     }
 
+    // A device that names no address, or anything but a host, does not write into the camera's address.
+    void aDeviceWithoutAnAddressLeavesTheCameraAlone_data()
+    {
+        QTest::addColumn<QString>("modelUrl");
+        QTest::newRow("no address") << "http://";
+        QTest::newRow("not a host") << "http://cam era;<b>x</b>/";
+        QTest::newRow("too long") << "http://" + QString(300, 'a') + "/";
+    }
     void aDeviceWithoutAnAddressLeavesTheCameraAlone()
     {
+        QFETCH(QString, modelUrl);
         TCamSim camsim;
         const QString udn = FreshUniqueDeviceName();
-        QVERIFY(StartUPnPCamSim(camsim, udn, {"--model-url", "http://"}));
+        QVERIFY(StartUPnPCamSim(camsim, udn, {"--model-url", modelUrl}));
         TCamera &camera = AddCamera("Kept", "127.0.0.9", camsim.Port(), udn);
         for (int tick = 0; tick < 3; ++tick) {
             QTRY_COMPARE_WITH_TIMEOUT(camera.Grabber->CurrentState(), cs_Down, 5000);

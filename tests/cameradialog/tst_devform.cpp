@@ -3,12 +3,14 @@
 #include "cameradialog/newcapturedevice.h"
 #include "cameradialog/proxysettings.h"
 #include "cameradialog/scheduleeditor.h"
+#include "capture/capturecomponent.h"
 #include "core/clock.h"
 #include "core/dateformat.h"
 #include "core/main.h"
 #include "core/prompts.h"
 #include "core/services.h"
 #include "core/translation.h"
+#include "notify/mailservice.h"
 #include "runtime/streamaddress.h"
 #include "testpaths.h"
 
@@ -195,6 +197,10 @@ private slots:
         // The picker is hidden by loading; the title keeps its blanks.
         QVERIFY(!Form().Schedule->DateTimePicker1->isVisible());
         QCOMPARE(stored.CustomTitle, QString("  Gate  "));
+
+        // An address pasted with blanks around it is stored without them.
+        Form().edIP->setText(" 127.0.0.7\t ");
+        QCOMPARE(Stored().ipcam_IP, QString("127.0.0.7"));
     }
 
     void webcamRoundTripAndTheTypeSwitch()
@@ -416,13 +422,27 @@ private slots:
         QVERIFY(p.edtProxyHost->text().isEmpty());
     }
 
+    // The webcam page's start button before any "Connect && Test" starts the device chosen on the page.
+    void webcamStartBeforeAnyTest()
+    {
+        Form().ClearCameraControls();
+        GiveWebcams();
+        Form().btnPreviewStart2->click();
+        QCOMPARE(Form().PreviewCapture2->VideoSource(), vs_VideoCaptureDevice);
+        Form().btnPreviewStop2->click();
+    }
+
     void testEmailButtonAndTheSettingsLink()
     {
+        TMailService mail;
         TDevForm &f = Form();
         f.ClearCameraControls();
         f.CheckBox15->click();
+        // Only the button waits for the answer: the rest of the dialog, OK and Cancel included, stays usable.
         // When the sending reports back, the button and the cursor are restored.
         f.btnTestEmail->click();
+        QVERIFY(!f.btnTestEmail->isEnabled());
+        QVERIFY(f.edtHost->isEnabled() && f.btnOK->isEnabled() && f.btnCancel->isEnabled());
         QTRY_VERIFY(f.btnTestEmail->isEnabled());
         QVERIFY(!QApplication::overrideCursor());
         f.lblOutputFolder->click();
@@ -444,6 +464,7 @@ private slots:
         f.Edit9->setText("+15550001");
         f.btnTestSMS->click();
         QVERIFY(!f.btnTestSMS->isEnabled());
+        QVERIFY(f.Edit9->isEnabled() && f.btnOK->isEnabled());
         QTRY_VERIFY_WITH_TIMEOUT(f.btnTestSMS->isEnabled(), 15000);
         QVERIFY(!QApplication::overrideCursor());
         QCOMPARE(Messages(), QStringList{"SMS has been sent successfully!"});

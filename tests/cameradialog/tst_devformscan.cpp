@@ -58,6 +58,29 @@ private slots:
         QCOMPARE(form.strUniqueDeviceName, udn);
         QCOMPARE(form.edPort->text(), QStringLiteral("8080"));
     }
+
+    // A dialog closed during a scan takes the scan with it: no chooser and no "not found" afterwards.
+    void closingTheDialogEndsItsScan()
+    {
+        TServices services;
+        TProgramFolder folder(CatalogueWithSimulator);
+        TScriptedPrompts prompts;
+        TSettingsCounter settings;
+        TDevForm form(&settings);
+        form.ClearCameraControls();
+        TCamSim camsim;
+        QVERIFY(StartUPnPCamSim(camsim, FreshUniqueDeviceName()));
+        TChooserAnswer answer([](const QStringList &) { return -1; });
+
+        form.show();
+        form.btnScanLAN->click();
+        QVERIFY(QGuiApplication::overrideCursor());
+        form.reject();
+        QVERIFY(!QGuiApplication::overrideCursor());
+        QTest::qWait(5000); // past the end of the scan
+        QVERIFY(answer.Shown.isEmpty());
+        QVERIFY(prompts.log.isEmpty());
+    }
 };
 
 QTEST_MAIN(TestDevFormScan)

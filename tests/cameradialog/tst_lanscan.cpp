@@ -64,6 +64,12 @@ private slots:
         QCOMPARE(FoundDeviceAddress("HTTP://10.0.0.5/"), QString("HTTP:10.0.0.5")); // case-sensitive removal
         QCOMPARE(FoundDeviceAddress("https://10.0.0.5/"), QString("https:10.0.0.5"));
         QCOMPARE(FoundDeviceAddress(""), QString(""));
+
+        for (const char *address : {"192.168.1.20", "cam-1.example.org:8080", "localhost", "[fe80::1]:80", "::1"})
+            QVERIFY2(PlausibleHostAddress(address), address);
+        for (const char *address : {"", "HTTP:10.0.0.5", "a b", "cam;rm", "host:123456", "[::1", "-x.org", "x..org"})
+            QVERIFY2(!PlausibleHostAddress(address), address);
+        QVERIFY(!PlausibleHostAddress(QString(256, 'a')));
     }
 
     void catalogueNamesIgnoreBlanksControlsAndAsciiCase()

@@ -208,6 +208,25 @@ private slots:
 
     // 1000 frames, one in five broken in one of several ways, while the detector runs: no crash, every good
     // frame comes through, and memory stays where it was after the first hundred.
+    // A source whose pictures keep failing to decode is tried once a second only: the good picture right
+    // behind a run of broken ones waits for the next try, one a second later is shown.
+    void aRunOfBrokenPicturesSlowsDecoding()
+    {
+        auto c = PushedCamera();
+        c->StartPreview();
+        const QByteArray good = EncodeJpeg(SolidFrame({64, 48}, Qt::gray));
+        QVERIFY(PushJpegWaiting(*c, good, 1));
+        QTRY_COMPARE(c->LatestFrame().Number, quint32(1));
+        for (int i = 0; i < 6; ++i)
+            QVERIFY(PushJpegWaiting(*c, "not a picture", 2 + i));
+        QVERIFY(PushJpegWaiting(*c, good, 10));
+        QTest::qWait(300);
+        QCOMPARE(c->LatestFrame().Number, quint32(1));
+        QTest::qWait(900);
+        QVERIFY(PushJpegWaiting(*c, good, 11));
+        QTRY_COMPARE(c->LatestFrame().Number, quint32(2));
+    }
+
     void soakWithCorruptFramesKeepsMemoryFlat()
     {
         auto c = PushedCamera();

@@ -113,7 +113,7 @@ private slots:
         picture.fill(Qt::darkCyan);
         TJpegEncoder encoder;
         QVERIFY(!encoder.EncodeToFile(picture, 80, Dir() + "/still.jpg"));
-        QVERIFY(!encoder.LastError().isEmpty());
+        QVERIFY(!encoder.LastError().isEmpty() && !encoder.LastError().contains("Unknown error"));
         qInstallMessageHandler(nullptr);
 
         // The old files whole, no still and no temporary file left behind.
@@ -143,6 +143,8 @@ private slots:
         c.SetCompressionMode(cm_NoCompression);  // large frames: the disk is full at once
         QStringList log;
         c.OnLog = [&](TCaptureComponent *, const QString &text) { log.append(text); };
+        int started = 0;
+        c.OnRecordingStarted = [&](TCaptureComponent *, const QString &) { ++started; };
         c.StartPreview();
         QImage picture(160, 120, QImage::Format_RGB32);  // 57 kB a frame, beyond the writer's buffer
         qint64 time = 0;
@@ -163,11 +165,14 @@ private slots:
         }
         QTRY_COMPARE(log.size(), 1);
         QVERIFY2(log[0].contains("No space left on device"), qPrintable(log[0]));
+        QVERIFY(started <= 1); // the retries are not announced as new recordings
+        const int announced = started;
 
         MakeRoom();
         QVERIFY(c.StartRecording());
         push(3);
         QVERIFY(!c.RecordingFailed());
+        QTRY_COMPARE(started, announced + 1); // written again: announced once more
         c.StopRecording();
         QCOMPARE(log.size(), 1);
         // The working recording's file holds its frames; the failed tries left no empty files behind.

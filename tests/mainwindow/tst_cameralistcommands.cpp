@@ -298,6 +298,25 @@ private slots:
         QCOMPARE(FileBytes(CamDatPath()), before);
     }
 
+    // The program ends while the Edit dialog is open (a restart question answered Yes inside it): once the
+    // dialog returns, the command must not save the list the shutdown has already emptied.
+    void endingWhileTheEditDialogIsOpenKeepsTheList()
+    {
+        AddCamera("Keep");
+        App().SelCamIndex = 0;
+        TCameraListCommands &commands = m_window->Commands;
+        bool ended = false;
+        QTimer::singleShot(0, this, [&] {
+            ended = m_window->Form.RequestClose(); // the shutdown runs inside the dialog's loop
+            commands.Dialog().btnCancel->click();
+        });
+        commands.EditCamera();
+        QVERIFY(ended && App().Cameras.empty());
+        const auto dat = ReadCamDat(CamDatPath());
+        QVERIFY(dat);
+        QCOMPARE(dat->Titles, QStringList{"Keep"});
+    }
+
     void theFirstReconnectionTickOffersTheDialogOnce()
     {
         QString title;

@@ -115,7 +115,7 @@ private slots:
         RecordSteps(form);
         QVERIFY(form.Startup());
 
-        QCOMPARE(m_steps, QStringList({"CreateCameraGrid", "LoadCameras", "UpdateTextOverlays", "DeleteOldRecordings"}));
+        QCOMPARE(m_steps, QStringList({"CreateCameraGrid", "LoadCameras", "UpdateTextOverlays", "SurveyOutputFolder"}));
         QVERIFY(QFileInfo(DataFolder() + "/snapshots_video").isDir());
         QVERIFY(!QFile::exists(DataFolder() + "/set.dat"));
         QVERIFY(!QFile::exists(CamDat()));
@@ -394,7 +394,8 @@ private slots:
         QVERIFY(App().Cameras.empty());
         QVERIFY(detection.isNull()); // the camera's timers were freed
         QVERIFY(grid.isNull());
-        QVERIFY(!IsShuttingDown());
+        // The program has ended: the marker stays, so that nothing saves or starts after it.
+        QVERIFY(!form.Terminator->Enabled() && IsShuttingDown());
         QVERIFY(!form.ReconnectTimer->Enabled());
         QVERIFY(form.SMSCommanderTimer->Enabled()); // not stopped by the shutdown
         QCOMPARE(QApplication::overrideCursor(), nullptr);

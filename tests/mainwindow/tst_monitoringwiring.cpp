@@ -100,7 +100,7 @@ private slots:
 
     void startupWiring()
     {
-        QVERIFY(!QFile::exists(OutputFolder() + "/Door_000001.avi"));
+        QTRY_VERIFY(!QFile::exists(OutputFolder() + "/Door_000001.avi")); // deleted in the background
         QVERIFY(QFile::exists(OutputFolder() + "/Door_000002.avi"));
 
         TCaptureComponent *player = AudioPlayer(*m_form);

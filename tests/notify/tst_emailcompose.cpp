@@ -184,8 +184,8 @@ private slots:
         QVERIFY(snapshot.Message.Body.endsWith(" - Ostrivo konnte mit folgender Kamera keinen Schnappschuss machen: Door"));
     }
 
-    // The Email_Timer handler sends only when email is on, the shared client idle, the handler not already
-    // running and the program not shutting down; it always switches its timer off.
+    // The Email_Timer handler sends only when email is on, the handler not already running and the program
+    // not shutting down; it always switches its timer off.
     void emailTimerGuards()
     {
         TRecordingWindowSink sink;
@@ -205,11 +205,6 @@ private slots:
         EmailOnTimer(camera);
         QVERIFY(!timer.Enabled() && idle());
         timer.Tag = 0;
-
-        service.SMTPTag = 1;
-        EmailOnTimer(camera);
-        QCOMPARE(service.TransfersInProgress(), 0);
-        service.SMTPTag = 0;
 
         TTimer terminator(16000, true);
         SetShutdownMarker(&terminator);

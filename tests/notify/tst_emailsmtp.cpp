@@ -80,7 +80,7 @@ private slots:
 
         Send(service, door, etAlert);
         QVERIFY(m_plain.WaitForMessages(before + 1));
-        QCOMPARE(LogTexts(sink), QStringList()); // an alert that went out says nothing more
+        QCOMPARE(LogTexts(sink), QStringList{"Alert email has been sent to first@example.org, \"Guard, Night\" <second@example.org>"});
         QVERIFY(m_plain.SavedLines().last().contains("rcpt=first@example.org,second@example.org"));
 
         const QJsonObject mail = MailInfo(m_plain.Messages().last());
@@ -105,6 +105,39 @@ private slots:
         QCOMPARE(text["charset"].toString(), QString("utf-8"));
         QCOMPARE(text["encoding"].toString(), QString("base64"));
         QVERIFY(text["text"].toString().endsWith(" - A movement has been detected by camera Door"));
+    }
+
+    // Several cameras alerting at once: every email waits its turn, arrives in the order asked for, and each
+    // says in the log that it went out; one that the full queue gives up says so too.
+    void emailsAskedForTogetherAllArriveInOrder()
+    {
+        TRecordingWindowSink sink;
+        TMailService service;
+        std::vector<TCamera> cameras;
+        for (int i = 0; i < 6; ++i)
+            cameras.push_back(MailCamera(QString("Cam%1").arg(i), m_plain.Port(), QString("cam%1@example.org").arg(i)));
+        const int before = m_plain.Messages().size();
+        for (TCamera &camera : cameras)
+            SendEmail(camera, etAlert);
+        QCOMPARE(service.WaitingEmails(), 5);
+        QVERIFY(m_plain.WaitForMessages(before + 6, 30000));
+        QTRY_COMPARE_WITH_TIMEOUT(service.SMTPTag, 0, 5000);
+        QStringList expected;
+        for (int i = 0; i < 6; ++i) {
+            const QJsonObject mail = MailInfo(m_plain.Messages()[before + i]);
+            QCOMPARE(mail["to"].toArray().toVariantList(), QVariantList{QString("cam%1@example.org").arg(i)});
+            expected << QString("Alert email has been sent to cam%1@example.org").arg(i);
+        }
+        QCOMPARE(LogTexts(sink), expected);
+
+        // Beyond the queue's bound the oldest waiting email is given up, with its line.
+        sink.lines.clear();
+        TCamera many = MailCamera("Many", m_plain.Port(), "many@example.org");
+        for (int i = 0; i < TMailService::MaxWaitingEmails + 2; ++i)
+            SendEmail(many, etAlert);
+        QCOMPARE(service.WaitingEmails(), TMailService::MaxWaitingEmails);
+        QCOMPARE(LogTexts(sink), QStringList{"ERROR: Could not send email to many@example.org"});
+        service.ReleaseMailComponents();
     }
 
     void translatedSubjectsAndSnapshotAnswers_data()
@@ -146,7 +179,8 @@ private slots:
 
         QFETCH(QString, failedLine);
         QFETCH(QString, sentLine);
-        QCOMPARE(LogTexts(sink), (QStringList{failedLine, sentLine}));
+        QCOMPARE(LogTexts(sink), (QStringList{failedLine, sentLine,
+                                              Translate("Alert email has been sent to ") + "guard@example.org"}));
         const QStringList messages = m_plain.Messages().mid(before);
         const QJsonObject without = MailInfo(messages[0]);
         QCOMPARE(without["subject"].toString(), subject);
@@ -176,11 +210,12 @@ private slots:
 
         door.notification_SMTPPassword = "wrong";
         Send(service, door, etAlert);
-        QCOMPARE(LogTexts(sink), QStringList{"ERROR: Could not send email to guard@example.org"});
+        QCOMPARE(LogTexts(sink), (QStringList{"Alert email has been sent to guard@example.org",
+                                              "ERROR: Could not send email to guard@example.org"}));
         QVERIFY(server.Output().contains("ok=False"));
         door.notification_SMTPAuthentication = false; // the server insists on a login
         Send(service, door, etAlert);
-        QCOMPARE(LogTexts(sink).size(), 2);
+        QCOMPARE(LogTexts(sink).size(), 3);
         QCOMPARE(server.Messages().size(), 1);
     }
 
@@ -208,7 +243,9 @@ private slots:
         door.notification_SMTPPort = tls.Port();
         door.notification_SMTPSecurity = 2;
         Send(service, door, etAlert);
-        QCOMPARE(LogTexts(sink), QStringList());
+        const QString sent = "Alert email has been sent to guard@example.org";
+        QCOMPARE(LogTexts(sink), QStringList(2, sent));
+        sink.lines.clear();
 
         door.notification_PROXYType = 1;
         door.notification_PROXYPort = socks4.Port();
@@ -217,7 +254,8 @@ private slots:
         door.notification_SMTPPort = m_plain.Port();
         door.notification_SMTPSecurity = 0;
         Send(service, door, etAlert);
-        QCOMPARE(LogTexts(sink), QStringList());
+        QCOMPARE(LogTexts(sink), QStringList(2, sent));
+        sink.lines.clear();
         QVERIFY(m_plain.WaitForMessages(plainBefore + 2) && tls.WaitForMessages(2));
         QVERIFY(tls.SavedLines().first().contains("tls=TLSv1."));
 
@@ -229,7 +267,10 @@ private slots:
         door.notification_PROXYType = 1;
         door.notification_PROXYPort = FreePort();
         Send(service, door, etAlert);
-        QCOMPARE(LogTexts(sink), QStringList(2, "ERROR: Could not send email to guard@example.org"));
+        // A proxy without an address is refused, not passed by (the server itself would take the email).
+        door.notification_PROXYHost = " ";
+        Send(service, door, etAlert);
+        QCOMPARE(LogTexts(sink), QStringList(3, "ERROR: Could not send email to guard@example.org"));
         QCOMPARE(m_plain.Messages().size(), plainBefore + 2);
     }
 

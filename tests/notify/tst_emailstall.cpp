@@ -1,7 +1,7 @@
 // Servers that stop answering: one that accepts the connection and never greets, one that takes the whole
 // message and never confirms it. Both sends fail after about ten seconds, the user-interface thread keeps
-// running meanwhile (its longest pause is measured), and an email requested while the shared client is
-// busy is dropped without a word.
+// running meanwhile (its longest pause is measured), and emails requested while the shared client is busy
+// wait their turn and are reported, not dropped.
 #include "core/main.h"
 #include "core/prompts.h"
 #include "core/services.h"
@@ -9,6 +9,7 @@
 #include "mailpeers.h"
 #include "notify/email.h"
 #include "notify/mailservice.h"
+#include "platform/threadclock.h"
 #include "recordingwindowsink.h"
 #include "scriptedprompts.h"
 
@@ -67,16 +68,6 @@ private:
     bool m_data = false;
 };
 
-// Nanoseconds this thread has spent waiting for a processor (runnable, but others ran): time the machine's
-// load takes from it, not time the thread itself stood still for.
-qint64 RunQueueWaitNs()
-{
-    QFile stat(QStringLiteral("/proc/thread-self/schedstat"));
-    if (!stat.open(QIODevice::ReadOnly))
-        return 0;
-    return stat.readAll().split(' ').value(1).toLongLong();
-}
-
 } // namespace
 
 class TestEmailStall : public QObject
@@ -104,11 +95,11 @@ private slots:
         clock.start();
         // A pause of the thread is the time between two ticks less the time it spent waiting for a processor
         // meanwhile; with the machine busy (the whole suite on two cores) the raw gaps are reported too.
-        qint64 longestPause = 0, longestGap = 0, lastTick = 0, lastWait = RunQueueWaitNs() / 1000000;
+        qint64 longestPause = 0, longestGap = 0, lastTick = 0, lastWait = platform::ThreadRunQueueWaitNs() / 1000000;
         QTimer ticker;
         ticker.setTimerType(Qt::PreciseTimer);
         connect(&ticker, &QTimer::timeout, this, [&] {
-            const qint64 now = clock.elapsed(), wait = RunQueueWaitNs() / 1000000;
+            const qint64 now = clock.elapsed(), wait = platform::ThreadRunQueueWaitNs() / 1000000;
             longestGap = std::max(longestGap, now - lastTick);
             longestPause = std::max(longestPause, now - lastTick - (wait - lastWait));
             lastTick = now;
@@ -125,14 +116,15 @@ private slots:
 
         TCamera door = MailCamera("Door", silent.serverPort());
         SendEmail(door, etAlert);
-        // Requested while the shared client is busy: dropped, whether directly or by the other camera's timer.
-        TCamera yard = MailCamera("Yard", silent.serverPort(), "other@example.org");
+        // Requested while the shared client is busy, directly or by the other camera's timer: they wait.
+        TCamera yard = MailCamera("Yard", FreePort(), "other@example.org");
         TTimer yardTimer(3300, true);
         yard.Email_Timer = &yardTimer;
         SendEmail(yard, etSnapshot);
         EmailOnTimer(yard);
         QVERIFY(!yardTimer.Enabled());
         QCOMPARE(service.TransfersInProgress(), 1);
+        QCOMPARE(service.WaitingEmails(), 2);
         // The dialog's test email has a client of its own and goes to the server that never confirms.
         TCamera values = MailCamera("", stalling.Port(), "tester@example.org");
         bool finished = false;
@@ -165,7 +157,11 @@ private slots:
         QVERIFY2(longestPause < 100, qPrintable(QString::number(longestPause)));
         QVERIFY(stalling.messageReceived);
         QCOMPARE(connections, 1);
-        QCOMPARE(LogTexts(sink), QStringList{"ERROR: Could not send email to guard@example.org"});
+        // (The snapshot email looked for the new snapshots of a camera without an output folder.)
+        QCOMPARE(LogTexts(sink), (QStringList{"ERROR: Could not update the list of available snapshots in directory /",
+                                              "ERROR: Could not send email to guard@example.org",
+                                              "ERROR: Could not send email to other@example.org",
+                                              "ERROR: Could not send email to other@example.org"}));
         QCOMPARE(prompts.log.size(), 2);
         for (const TScriptedPrompts::Entry &entry : prompts.log)
             QCOMPARE(entry.text, QString("Ostrivo failed to send email to tester@example.org\nVerify the SMTP settings."));

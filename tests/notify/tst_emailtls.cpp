@@ -11,6 +11,11 @@
 
 #include <QLockFile>
 
+namespace {
+const QString Sent = QStringLiteral("Alert email has been sent to guard@example.org");
+const QString Failed = QStringLiteral("ERROR: Could not send email to guard@example.org");
+} // namespace
+
 class TestEmailTls : public QObject
 {
     Q_OBJECT
@@ -61,14 +66,14 @@ private slots:
         QVERIFY2(tls == "TLSv1.3" || tls == "TLSv1.2", qPrintable(tls));
         // None on the same port never starts TLS: this server then refuses the mail.
         QCOMPARE(Deliver(server, 587, 0, log), QString("nothing"));
-        QCOMPARE(log, QStringList{"ERROR: Could not send email to guard@example.org"});
+        QCOMPARE(log, (QStringList{Sent, Sent, Failed}));
 
         // A server that stops at TLS 1.2 is still reached.
         QVERIFY(server.Start("starttls", {}, 587, "1.2"));
         log.clear();
         QCOMPARE(Deliver(server, 587, 2, log), QString("TLSv1.2"));
         QCOMPARE(Deliver(server, 587, 1, log), QString("TLSv1.2"));
-        QCOMPARE(log, QStringList());
+        QCOMPARE(log, QStringList(2, Sent));
     }
 
     void startTlsIsRequired()
@@ -80,7 +85,7 @@ private slots:
         QCOMPARE(Deliver(server, 587, 0, log), QString("none"));
         QCOMPARE(Deliver(server, 587, 1, log), QString("nothing"));
         QCOMPARE(Deliver(server, 587, 2, log), QString("nothing"));
-        QCOMPARE(log, QStringList(2, "ERROR: Could not send email to guard@example.org"));
+        QCOMPARE(log, (QStringList{Sent, Failed, Failed}));
     }
 
     void implicitTlsElsewhere()
@@ -91,7 +96,7 @@ private slots:
         const QString ssl = Deliver(server, 465, 1, log);
         QVERIFY2(ssl == "TLSv1.3" || ssl == "TLSv1.2", qPrintable(ssl));
         QVERIFY(Deliver(server, 465, 2, log).startsWith("TLSv1."));
-        QCOMPARE(log, QStringList());
+        QCOMPARE(log, QStringList(2, Sent));
     }
 };
 

@@ -51,6 +51,17 @@ private slots:
         QCOMPARE(CallSendSMS("u", "k", "1", "x", 0).Value, 0);
     }
 
+    // A replacement library that has only SendSMS and GetSMS serves; the account check asks GetSMS instead.
+    void aLibraryWithTheTwoUsualCallsServes()
+    {
+        Services().ProgramFolder = TestBinDir() + QStringLiteral("/twocalls");
+        const TSMSLibraryResult sent = CallSendSMS("u", "k", "1", "x");
+        QVERIFY2(sent.Value == 1, qPrintable(sent.Text));
+        const TSMSLibraryResult checked = CallCheckSMSAccount("u", "k", 500);
+        QVERIFY2(checked.Value == 1, qPrintable(checked.Text));
+        QVERIFY(checked.Text.startsWith("STATUS{#}"));
+    }
+
     void aMissingLibraryFailsEveryCallNamingTheFile()
     {
         QTemporaryDir folder;

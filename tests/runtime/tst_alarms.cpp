@@ -160,6 +160,15 @@ private slots:
                                             "ALARM on camera Door: Sending sms to +100",
                                             "ALARM on camera Door: Sending email to guard@example.org",
                                             "ALARM on camera Door: Sending sms to +100"}));
+
+        // The clock goes back two hours (the end of summer time): the next motion alerts at once, and the
+        // hold-off counts from there.
+        for (QTime t : {QTime(10, 5, 2), QTime(10, 6), QTime(10, 10, 3)}) {
+            f.clock.Set(At(2024, 5, 1, t.hour(), t.minute(), t.second()));
+            CameraMotionDetected(door, 0.2);
+        }
+        QCOMPARE(emails, 4);
+        QCOMPARE(sms, 4);
     }
 
     void emailWithSnapshotsWaitsForTheSeries()

@@ -1,6 +1,7 @@
 #include "monitorfixture.h"
 
 #include "runtime/housekeeping.h"
+#include "runtime/runtimeservices.h"
 
 #include <QTemporaryDir>
 #include <QtTest>
@@ -16,6 +17,13 @@ class TestHousekeeping : public QObject
         QFile file(path);
         QVERIFY(file.open(QIODevice::WriteOnly));
         QVERIFY(file.setFileTime(dt::ToQDateTime(Now() - secondsAgo * dt::OneSecond), QFileDevice::FileModificationTime));
+    }
+
+    // A survey of the output folder, waited for.
+    static void Survey()
+    {
+        SurveyOutputFolder();
+        QTRY_VERIFY(!RuntimeServices().Snapshots.Surveying());
     }
 
     static QStringList Remaining(const QTemporaryDir &folder)
@@ -49,6 +57,19 @@ private slots:
         UpdateListOfAvailableSnaphots(door, list);
         QCOMPARE(list, QStringList{prefix + "Cam[1]_000001.jpg"});
         QVERIFY(f.log.Take().isEmpty());
+
+        // Once the folder is surveyed, the same from the index, which also learns of the stills written since.
+        Survey();
+        UpdateListOfAvailableSnaphots(door, list);
+        QCOMPARE(list, QStringList{prefix + "Cam[1]_000001.jpg"});
+        door.CustomTitle = "Door";
+        Touch(folder.filePath("Door_000005.jpg"));
+        RuntimeServices().Snapshots.Written(folder.filePath("Door_000005.jpg"));
+        RuntimeServices().Snapshots.Written(folder.filePath("sub/Door_000006.jpg"));
+        UpdateListOfAvailableSnaphots(door, list);
+        QCOMPARE(list, (QStringList{prefix + "Door_000001.jpg", prefix + "Door_000002.JPG", prefix + "Door_000005.jpg",
+                                    prefix + "Door_2_000001.jpg"}));
+        QVERIFY(f.log.Take().isEmpty());
     }
 
     void missingFolderLogsAndYieldsNothing()
@@ -61,8 +82,9 @@ private slots:
         QVERIFY(list.isEmpty());
         QCOMPARE(f.log.Take(), QStringList{"ERROR: Could not update the list of available snapshots in directory " +
                                            QDir::toNativeSeparators(missing + "/")});
-        DeleteOldRecordings(); // nothing to do, nothing reported
-        QVERIFY(f.log.Take().isEmpty());
+        Survey(); // a folder that does not exist yet holds nothing: the index answers without a word
+        UpdateListOfAvailableSnaphots(f.AddCamera("Door"), list);
+        QVERIFY(list.isEmpty() && f.log.Take().isEmpty());
         App().GlobalSettings.OutputFolderForVideosAndSnapshots.clear(); // no folder is not the root folder
         UpdateListOfAvailableSnaphots(f.AddCamera("Gate"), list);
         QVERIFY(list.isEmpty() && f.log.Take().size() == 1);
@@ -83,18 +105,21 @@ private slots:
         Touch(folder.filePath("sub/Door_000009.avi"), 30 * day);
 
         App().GlobalSettings.AutoDeleteOldRecordings = false;
-        DeleteOldRecordingsIfEnabled();
+        Survey();
         QCOMPARE(Remaining(folder).size(), 6);
 
         App().GlobalSettings.AutoDeleteOldRecordings = true;
-        DeleteOldRecordingsIfEnabled();
+        Survey();
         QCOMPARE(Remaining(folder), (QStringList{"Door_000001.jpg", "Door_000002.avi", "notes.txt", "sub/Door_000009.avi"}));
 
-        // 0 days: everything modified before the pass.
+        // 0 days: everything modified before the pass; the index forgets the deleted snapshots.
         App().GlobalSettings.AutoDeleteOlderThen_Days = 0;
         Touch(folder.filePath("Door_000003.avi"), 1);
-        DeleteOldRecordings();
+        Survey();
         QCOMPARE(Remaining(folder), (QStringList{"notes.txt", "sub/Door_000009.avi"}));
+        QStringList list;
+        UpdateListOfAvailableSnaphots(f.AddCamera("Door"), list);
+        QVERIFY(list.isEmpty());
     }
 };
 

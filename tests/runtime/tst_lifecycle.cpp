@@ -388,6 +388,26 @@ private slots:
         other.Grabber->SetDisplayFullScreen(0, false);
     }
 
+    // A new output folder of the settings reaches the running cameras: their next still is written there.
+    void aNewOutputFolderTakesTheNextStill()
+    {
+        TCamera &camera = CreatedCamera("Porch");
+        TAdvancedCaptureComponent *grabber = camera.Grabber;
+        grabber->SetVideoSource(vs_JPEGsOrBitmaps);
+        grabber->StartPreview();
+        QImage grey(64, 48, QImage::Format_RGB32);
+        grey.fill(QColor(128, 128, 128));
+        grabber->PushFrame(grey, 1000000);
+        QVERIFY(QTest::qWaitFor([&] { return grabber->LatestFrame().Number != 0; }, 3000));
+
+        QTemporaryDir moved;
+        App().GlobalSettings.OutputFolderForVideosAndSnapshots = moved.path();
+        ApplyOutputFolderToCameras();
+        QVERIFY(grabber->CaptureFrameSyncTo(fc_JpegFile, QString()));
+        QCOMPARE(QDir(moved.path()).entryList({"Porch_*.jpg"}, QDir::Files).size(), 1);
+        QVERIFY(QDir(SandboxHome()).entryList({"Porch_*.jpg"}, QDir::Files).isEmpty());
+    }
+
     void textOverlaysFollowTheSettings()
     {
         TCamera &a = CreatedCamera("A");

@@ -53,9 +53,10 @@ class TTestSettingsCommands : public TSettingsCommands
 public:
     using TSettingsCommands::TSettingsCommands;
     int restarts = 0;
+    bool restartWorks = true;
 
 protected:
-    bool StartNewInstance() override { return ++restarts, true; }
+    bool StartNewInstance() override { return ++restarts, restartWorks; }
 };
 
 // The log lines (category ostrivo.log) without their date and time.
@@ -253,12 +254,16 @@ private slots:
     void languageChangeAsksToRestart_data()
     {
         QTest::addColumn<bool>("yes");
-        QTest::newRow("No keeps running") << false;
-        QTest::newRow("Yes restarts") << true;
+        QTest::addColumn<bool>("restartWorks");
+        QTest::newRow("No keeps running") << false << true;
+        QTest::newRow("Yes restarts") << true << true;
+        QTest::newRow("a failed restart keeps running") << true << false;
     }
     void languageChangeAsksToRestart()
     {
         QFETCH(bool, yes);
+        QFETCH(bool, restartWorks);
+        commands->restartWorks = restartWorks;
         prompts->answers << yes;
         Open([](TGenSettingsForm &form) {
             form.LanguageBox->setCurrentIndex(4);
@@ -268,12 +273,15 @@ private slots:
         TGlobalSettings stored;
         QVERIFY(DecodeSettings(FileContent(SettingsFilePath()), stored));
         QCOMPARE(stored.Language, 4);
-        QCOMPARE(prompts->log.size(), 1);
+        QCOMPARE(prompts->log.size(), restartWorks ? 1 : 2);
         QCOMPARE(prompts->log[0].call, QString("Ask"));
         QCOMPARE(prompts->log[0].text,
                  QString("In order to change the language the program should be restarted.\nRestart it now?"));
+        if (!restartWorks)
+            QCOMPARE(prompts->log[1].text,
+                     QString("Ostrivo could not be restarted. The new language is used from the next start."));
         QCOMPARE(commands->restarts, yes ? 1 : 0);
-        QCOMPARE(App().QuitImmediately, yes);
+        QCOMPARE(App().QuitImmediately, yes && restartWorks);
         QCOMPARE(g_log, QStringList{"General settings are changed."}); // also after a restart request
     }
 

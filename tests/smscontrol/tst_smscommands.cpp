@@ -193,6 +193,14 @@ private slots:
         QVERIFY(!IsSenderAllowed("+491701234568", {"0049 (170) 123-4567"}));
         QVERIFY(!IsSenderAllowed("", {"0049 (170) 123-4567"}));
         QVERIFY(!IsSenderAllowed("+4917012345670", {"+491701234567"}));
+
+        // The owner's number as people write it, against the gateway's international digits.
+        for (const char *written : {"07700 900123", "+44 7700 900123", "0044 7700-900.123", "447700900123", "+44 (0)7700 900123"})
+            QVERIFY2(IsSenderAllowed("447700900123", {QString::fromLatin1(written)}), written);
+        QVERIFY(IsSenderAllowed("07700900123", {"+44 7700 900123"}));   // and the other way round
+        QVERIFY(!IsSenderAllowed("447700900124", {"07700 900123"}));
+        QVERIFY(!IsSenderAllowed("447700900123", {"0900123"}));          // too few digits to match the end
+        QVERIFY(!IsSenderAllowed("07700900123", {"08700 900123"}));      // two national numbers: equal or not
     }
 };
 

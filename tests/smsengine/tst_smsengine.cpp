@@ -254,6 +254,40 @@ private slots:
         QVERIFY(m_gateway.Inbound().isEmpty());
     }
 
+    // A small buffer reads no more pages than it can fill: the first (to learn how many there are) and
+    // then from the oldest on; the oldest messages still come first.
+    void pagesAreReadOnlyUntilTheBufferIsFull()
+    {
+        Queue(250, "m");
+        TGuardedBuffer buffer(500);
+        QCOMPARE(Get(buffer), 1);
+        const QList<TInbound> records = Records(buffer.Text());
+        QVERIFY(!records.isEmpty());
+        QCOMPARE(records.first().text, QString("m 01"));
+        QStringList pages;
+        for (const QJsonValue &request : m_gateway.Requests())
+            if (request["method"].toString() == "GET")
+                pages << request["path"].toString().section("page=", 1).section('&', 0, 0);
+        QCOMPARE(pages, (QStringList{"1", "3"}));
+    }
+
+    // A message that cannot fit even alone (its sender fills the buffer) is removed unread; the messages
+    // queued behind it arrive in the same call.
+    void aMessageTooLongForAnyBufferIsRemoved()
+    {
+        m_gateway.QueueInbound({QJsonObject{{"text", "OFF"}, {"sender", QString(600, '4')}},
+                                QJsonObject{{"text", "ON"}, {"sender", "4917"}},
+                                QJsonObject{{"text", "STATUS"}, {"sender", "4917"}}});
+        TGuardedBuffer buffer(500);
+        QCOMPARE(Get(buffer), 1);
+        QVERIFY(buffer.GuardIntact());
+        const QList<TInbound> records = Records(buffer.Text());
+        QCOMPARE(records.size(), 2);
+        QCOMPARE(records[0].text, QString("ON"));
+        QCOMPARE(records[1].text, QString("STATUS"));
+        QVERIFY(m_gateway.Inbound().isEmpty());
+    }
+
     void aFailedRemovalKeepsTheMessageForLater()
     {
         const QList<qint64> ids = Queue(3, "cmd");

@@ -56,7 +56,7 @@ public:
     void StartSelectedCamera(int delaySeconds) override { Step(QString("StartSelectedCamera %1").arg(delaySeconds)); }
     void StartAllCameras(int delaySeconds) override { Step(QString("StartAllCameras %1").arg(delaySeconds)); }
     void StopAllDetectors() override { Step("StopAllDetectors"); }
-    void DeleteOldRecordings() override { Step("DeleteOldRecordings"); }
+    void SurveyOutputFolder() override { Step("SurveyOutputFolder"); }
     void StopAudioPlayer() override { Step("StopAudioPlayer"); }
 
     void GeneralSettings() override { Step("GeneralSettings"); }
