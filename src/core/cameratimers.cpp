@@ -8,8 +8,10 @@ void DisableAndDrainCameraTimers(TCamera &camera)
         if (*slot)
             (*slot)->SetEnabled(false);
     const auto tag = [](TTimer *timer) { return timer ? &timer->Tag : nullptr; };
+    // The SMS timer's flag covers a send on a worker thread, which may hang on the gateway for long: it is
+    // not waited for. Its answer goes with the timer, and the worker touches nothing of the camera's.
     DrainBusyFlags({tag(camera.Snapshot_Timer), tag(camera.Video_Timer), tag(camera.DetectionTriggerTimer),
-                    tag(camera.Email_Timer), tag(camera.SMS_Timer), tag(camera.MonitoringStarter)});
+                    tag(camera.Email_Timer), tag(camera.MonitoringStarter)});
 }
 
 void FreeCameraTimers(TCamera &camera)

@@ -3,6 +3,7 @@
 #include "core/services.h"
 
 #include <QCoreApplication>
+#include <QDeadlineTimer>
 #include <QThread>
 
 TTimer::TTimer(int intervalMs, bool enabled, QObject *parent) : QObject(parent)
@@ -72,17 +73,19 @@ TBusyGuard::~TBusyGuard()
         *m_tag = 0;
 }
 
-void DrainBusyFlags(std::initializer_list<const int *> tags)
+bool DrainBusyFlags(std::initializer_list<const int *> tags, int maxWaitMs)
 {
+    const QDeadlineTimer deadline(maxWaitMs < 0 ? QDeadlineTimer::Forever : QDeadlineTimer(maxWaitMs));
     auto busy = [&] {
         for (const int *tag : tags)
             if (tag && *tag != 0)
                 return true;
         return false;
     };
-    while (busy() && !TerminationRequested()) {
+    while (busy() && !TerminationRequested() && !deadline.hasExpired()) {
         QCoreApplication::processEvents(QEventLoop::AllEvents, 50);
         if (busy())
             QThread::msleep(1);
     }
+    return !busy();
 }

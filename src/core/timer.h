@@ -58,8 +58,9 @@ private:
 
 // Processes pending events until every flag is clear (the shutdown and removal drains), or until
 // termination has been requested: a handler that can only finish once the drain returns (it is waiting in
-// a nested event loop below it) must not hang the program.
-void DrainBusyFlags(std::initializer_list<const int *> tags);
+// a nested event loop below it) must not hang the program, or until maxWaitMs have passed (when not
+// negative). True when every flag is clear.
+bool DrainBusyFlags(std::initializer_list<const int *> tags, int maxWaitMs = -1);
 
 // The application-wide termination request (the Terminator tick): drains stop waiting, and whoever runs
 // the shutdown stops releasing what a still-busy handler may use.

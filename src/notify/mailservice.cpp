@@ -109,11 +109,12 @@ bool TMailService::TakeGmailHint()
 
 void TMailService::ReleaseMailComponents()
 {
-    // Emails not yet begun are not waited for; the one in transfer is.
+    // Emails not yet begun are not waited for; the one in transfer has a moment to finish, then it is
+    // aborted: a server that does not answer must not hold the program's end.
     TMailTransferResult cancelled;
     cancelled.Cancelled = true;
     GiveUp(m_waiting, cancelled);
-    DrainBusyFlags({&SMTPTag});
+    DrainBusyFlags({&SMTPTag}, ReleaseGraceMs);
     m_released = true;
     StopWorkers();
 }

@@ -42,8 +42,10 @@ public:
     // True the first time it is asked in the run (the Google hint is shown once).
     bool TakeGmailHint();
 
-    // Shutdown: waits for an email on its way (events keep being processed; a termination request ends the
-    // wait), then aborts whatever is left and joins the worker threads.
+    // Shutdown: gives an email on its way ReleaseGraceMs to finish (events keep being processed; a
+    // termination request ends the wait), then aborts whatever is left and joins the worker threads (an
+    // aborted transfer ends within about a second).
+    static constexpr int ReleaseGraceMs = 500;
     void ReleaseMailComponents() override;
 
 private:

@@ -15,7 +15,8 @@
 
 namespace {
 
-constexpr unsigned long EndOfRunWaitMs = 5000;
+// A run still going at the end is waited for this long; one inside a network call ends by itself later.
+constexpr unsigned long EndOfRunWaitMs = 300;
 
 // Snapshot command on one camera with email delivery on: the files it has now, a new still, the email.
 void SendSnapshot(TCamera &camera)
