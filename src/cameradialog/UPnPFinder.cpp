@@ -69,16 +69,24 @@ public:
         }
         const QByteArray interface = qgetenv("OSTRIVO_UPNP_INTERFACE").trimmed();
         if (!interface.isEmpty()) {
-            GError *failure = nullptr;
-            auto *context = static_cast<GUPnPContext *>(
-                g_initable_new(GUPNP_TYPE_CONTEXT, nullptr, &failure, "interface", interface.constData(),
-                               "address-family", G_SOCKET_FAMILY_IPV4, "uda-version", GSSDP_UDA_VERSION_1_0,
-                               nullptr));
-            if (!context) {
-                error = QStringLiteral("UPnP on interface %1: %2")
-                            .arg(QString::fromUtf8(interface), ErrorText(failure, "cannot be used"));
-                return false;
+            GUPnPContext *context = nullptr;
+            // The context's HTTP server listens on the TCP port of the same number as its random SSDP port,
+            // which another program may hold: the context then fails, or has no server and finds nothing. It
+            // is made again, on another random port.
+            for (int attempt = 0; attempt < ContextAttempts && !context; ++attempt) {
+                GError *failure = nullptr;
+                context = static_cast<GUPnPContext *>(
+                    g_initable_new(GUPNP_TYPE_CONTEXT, nullptr, &failure, "interface", interface.constData(),
+                                   "address-family", G_SOCKET_FAMILY_IPV4, "uda-version", GSSDP_UDA_VERSION_1_0,
+                                   nullptr));
+                if (!context)
+                    error = QStringLiteral("UPnP on interface %1: %2")
+                                .arg(QString::fromUtf8(interface), ErrorText(failure, "cannot be used"));
+                else if (!gupnp_context_get_server(context))
+                    g_clear_object(&context);
             }
+            if (!context)
+                return false;
             m_contexts.push_back(context);
             Browse(context);
         } else {
@@ -106,6 +114,8 @@ public:
     }
 
 private:
+    static constexpr int ContextAttempts = 5;
+
     void Browse(GUPnPContext *context)
     {
         GUPnPControlPoint *point = gupnp_control_point_new(context, "upnp:rootdevice");

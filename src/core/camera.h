@@ -47,6 +47,10 @@ struct TCamera
     TTimer *SMS_Timer = nullptr;
     TDateTime SMS_NextMinTimeToSend = 0;
     TTimer *MonitoringStarter = nullptr;
+    // After a loss the camera is tried again after a growing pause (runtime/lifecycle.h): the current
+    // pause, and the loss the tries belong to.
+    int Reconnect_PauseSec = 0;
+    quint64 Reconnect_Loss = 0;
     // The six timer fields, for code that treats them alike (stopping, draining, freeing).
     std::array<TTimer **, 6> TimerSlots()
     {

@@ -16,8 +16,10 @@
 #include "runtime/runtimeservices.h"
 #include "runtime/streamaddress.h"
 
+#include <QTimer>
 
 #include <algorithm>
+#include <climits>
 #include <exception>
 #include <memory>
 
@@ -232,7 +234,35 @@ void CameraAuthenticationNeeded(const TCamera &camera)
     AddLogLine(Translate(QStringLiteral("CONNECTION ERROR: Authentication needed for camera ")) + camera.CustomTitle);
 }
 
-void CameraDeviceLost(const TCamera &camera)
+namespace {
+
+void TryAgainAfterLoss(TCamera &camera, quint64 loss)
+{
+    const TGlobalSettings &settings = App().GlobalSettings;
+    const int interval = std::clamp(settings.ReconnectionInterval_sec, 1, INT_MAX / 1000);
+    const int pause = camera.Reconnect_PauseSec == 0 ? 1 : camera.Reconnect_PauseSec * 2;
+    if (!settings.ReconnectCameraIfDown || pause >= interval || !camera.Grabber)
+        return;
+    camera.Reconnect_PauseSec = pause;
+    TCamera *cam = &camera;
+    // The component is the context: a camera released meanwhile takes its tries with it.
+    QTimer::singleShot(pause * 1000, camera.Grabber, [cam, loss] {
+        if (cam->Reconnect_Loss != loss || IsShuttingDown())
+            return; // lost again since: those tries count from there
+        if (cam->Grabber->CurrentState() == cs_Down) {
+            cam->Grabber->StopPreview();
+            if (GrabberConnect(*cam))
+                GrabberPlay(*cam);
+        }
+        TryAgainAfterLoss(*cam, loss);
+    });
+}
+
+} // namespace
+
+void CameraDeviceLost(TCamera &camera)
 {
     AddLogLine(Translate(QStringLiteral("CONNECTION ERROR: Device is lost: ")) + camera.CustomTitle);
+    camera.Reconnect_PauseSec = 0;
+    TryAgainAfterLoss(camera, ++camera.Reconnect_Loss);
 }

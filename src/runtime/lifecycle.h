@@ -40,6 +40,8 @@ void GrabberDelete(TCamera &camera);
 // A drag of the camera's view started (the grid has selected it): the monitoring button shows this camera.
 void CameraDragStarted(TCamera &camera);
 
-// The connection events of a camera's component.
+// The connection events of a camera's component. A lost camera is logged, and then tried again after 1,
+// 2, 4, 8 ... seconds while it is down, until the pause would reach the reconnection interval (whose tick
+// goes on trying): a camera that comes back after a short outage shows its picture within seconds.
 void CameraAuthenticationNeeded(const TCamera &camera);
-void CameraDeviceLost(const TCamera &camera);
+void CameraDeviceLost(TCamera &camera);

@@ -27,6 +27,15 @@ const QByteArray CatalogueWithSimulator = "<IPCameras>\n"
     "  </Manufacturer>\n"
     "</IPCameras>\n";
 
+// What the dialog said instead of offering a camera.
+QString PromptTexts(const TScriptedPrompts &prompts)
+{
+    QStringList texts;
+    for (const TScriptedPrompts::Entry &entry : prompts.log)
+        texts << entry.text;
+    return texts.join(u'\n');
+}
+
 } // namespace
 
 class TestDevFormScan : public QObject
@@ -50,7 +59,7 @@ private slots:
         TChooserAnswer answer([](const QStringList &lines) { return lines.isEmpty() ? -1 : 0; });
 
         form.btnScanLAN->click();
-        QTRY_VERIFY_WITH_TIMEOUT(!answer.Shown.isEmpty(), 10000);
+        QTRY_VERIFY2_WITH_TIMEOUT(!answer.Shown.isEmpty(), qPrintable(PromptTexts(prompts)), 10000);
         QCOMPARE(answer.Shown.first(), QStringList{"Ostrivo Camera Simulator (IP: 127.0.0.1)"});
         QTRY_COMPARE(form.edIP->text(), QStringLiteral("127.0.0.1"));
         QCOMPARE(form.cmbBrands->currentText(), QStringLiteral("Ostrivo"));

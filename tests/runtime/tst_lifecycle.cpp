@@ -294,6 +294,31 @@ private slots:
         QCOMPARE(offer.Calls, 0); // there are cameras
     }
 
+    // A camera lost for a few seconds is tried again after 1, 2, 4 ... seconds: back within a few seconds
+    // of its return, not at the next reconnection tick half a minute later.
+    void aShortOutageIsOverSoonAfterTheCameraReturns()
+    {
+        App().GlobalSettings.ReconnectCameraIfDown = true;
+        App().GlobalSettings.ReconnectionInterval_sec = 30;
+        TCamSim sim;
+        QVERIFY(sim.Start({"--fps", "10"}));
+        TCamera &camera = CreatedCamera("Back", sim.Port());
+        GrabberConnect(camera);
+        GrabberPlay(camera);
+        QTRY_VERIFY_WITH_TIMEOUT(!camera.Grabber->LatestFrame().Image.isNull(), 5000);
+
+        sim.Stop();
+        QElapsedTimer outage;
+        outage.start();
+        QTRY_COMPARE_WITH_TIMEOUT(camera.Grabber->CurrentState(), cs_Down, 10000); // reported lost
+        QTest::qWait(int(std::max<qint64>(0, 6000 - outage.elapsed())));
+        QVERIFY(sim.Start({"--fps", "10"}));
+        const quint32 before = camera.Grabber->LatestFrame().Number;
+        QTRY_VERIFY_WITH_TIMEOUT(camera.Grabber->LatestFrame().Number > before, 3000);
+        QCOMPARE(camera.Grabber->CurrentState(), cs_Preview);
+        QCOMPARE(m_sink.Lines.filter("CONNECTION ERROR: Device is lost: Back").size(), 1);
+    }
+
     void addCameraOfferedOnceOnTheFirstTick_data()
     {
         QTest::addColumn<bool>("showing");

@@ -195,7 +195,7 @@ private slots:
         QCOMPARE(s.SMS_Command_CheckStatus, QString("Zustand"));
         QCOMPARE(s.SMS_Command_MakeSnapshot, QString("Foto"));
 
-        QVERIFY(!QFile::exists(old)); // housekeeping ran with the new folder and days
+        QTRY_VERIFY(!QFile::exists(old)); // housekeeping ran (in the background) with the new folder and days
         QVERIFY(reconnectTimer.Enabled());
         QCOMPARE(reconnectTimer.Interval(), 45000);
         QVERIFY(FileContent(platform::RunAtLogonLocation(ApplicationTitle)).contains("Exec="));

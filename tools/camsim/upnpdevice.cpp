@@ -79,7 +79,12 @@ bool TUPnPDevice::Announce(QString *error)
 
     GError *failure = nullptr;
     GInetAddress *address = g_inet_address_new_from_string(m_options.Bind.toString().toUtf8().constData());
-    m_context = gupnp_context_new_for_address(address, 0, GSSDP_UDA_VERSION_1_0, &failure);
+    // The context's HTTP server takes the TCP port of the number of its random SSDP port, which another
+    // program may hold: then it is made again, on another random port.
+    for (int attempt = 0; attempt < 5 && !m_context; ++attempt) {
+        g_clear_error(&failure);
+        m_context = gupnp_context_new_for_address(address, 0, GSSDP_UDA_VERSION_1_0, &failure);
+    }
     g_object_unref(address);
     if (!m_context)
         return fail(QStringLiteral("no UPnP context on %1").arg(m_options.Bind.toString()), failure);
