@@ -36,6 +36,17 @@ QString PromptTexts(const TScriptedPrompts &prompts)
     return texts.join(u'\n');
 }
 
+// A fresh camera dialog over a catalogue that lists the simulator, with scripted prompts.
+struct TScanDialog
+{
+    TServices services;
+    TProgramFolder folder{CatalogueWithSimulator};
+    TScriptedPrompts prompts;
+    TSettingsCounter settings;
+    TDevForm form{&settings};
+    TScanDialog() { form.ClearCameraControls(); }
+};
+
 } // namespace
 
 class TestDevFormScan : public QObject
@@ -45,12 +56,9 @@ class TestDevFormScan : public QObject
 private slots:
     void chosenCameraFillsTheDialog()
     {
-        TServices services;
-        TProgramFolder folder(CatalogueWithSimulator);
-        TScriptedPrompts prompts;
-        TSettingsCounter settings;
-        TDevForm form(&settings);
-        form.ClearCameraControls();
+        TScanDialog dialog;
+        TDevForm &form = dialog.form;
+        TScriptedPrompts &prompts = dialog.prompts;
         form.edPort->setText("8080"); // kept: the scan gives the address only
 
         TCamSim camsim;
@@ -71,12 +79,8 @@ private slots:
     // A dialog closed during a scan takes the scan with it: no chooser and no "not found" afterwards.
     void closingTheDialogEndsItsScan()
     {
-        TServices services;
-        TProgramFolder folder(CatalogueWithSimulator);
-        TScriptedPrompts prompts;
-        TSettingsCounter settings;
-        TDevForm form(&settings);
-        form.ClearCameraControls();
+        TScanDialog dialog;
+        TDevForm &form = dialog.form;
         TCamSim camsim;
         QVERIFY(StartUPnPCamSim(camsim, FreshUniqueDeviceName()));
         TChooserAnswer answer([](const QStringList &) { return -1; });
@@ -88,7 +92,7 @@ private slots:
         QVERIFY(!QGuiApplication::overrideCursor());
         QTest::qWait(5000); // past the end of the scan
         QVERIFY(answer.Shown.isEmpty());
-        QVERIFY(prompts.log.isEmpty());
+        QVERIFY(dialog.prompts.log.isEmpty());
     }
 };
 
