@@ -74,7 +74,8 @@ TDelivery DeliverInbound(QList<TInboundMessage> messages, qsizetype capacity, co
             // A message that does not fit even alone and cut (its sender alone is too long) would hold back
             // every later message for ever: it is removed unread. A buffer too small for any message takes
             // none and removes none.
-            if (cut.isEmpty() && capacity < RecordTail(TInboundMessage{0, QString(MaximumPhoneNumberLength, u'0'), {}, {}}, timeText).size())
+            const TInboundMessage ordinary{0, QString(MaximumPhoneNumberLength, u'0'), {}, {}};
+            if (cut.isEmpty() && capacity < RecordTail(ordinary, timeText).size())
                 return {false, QStringLiteral("The result buffer is too small for a message"), {}};
             unreadable = cut.isEmpty();
             if (!unreadable && !delivery.Text.isEmpty())

@@ -16,9 +16,8 @@ bool ReplaceFileContent(const QString &path, QByteArrayView content, QString *er
     QSaveFile file(path);
     // Every step is checked on its own: a buffered write that fails only at the flush inside commit() would
     // otherwise still replace the old file with a short one.
-    const bool opened = file.open(QIODevice::WriteOnly);
-    const bool filled = opened && file.write(content.data(), content.size()) == content.size() && file.flush()
-                        && file.error() == QFileDevice::NoError;
+    const bool filled = file.open(QIODevice::WriteOnly) && file.write(content.data(), content.size()) == content.size()
+                        && file.flush() && file.error() == QFileDevice::NoError;
     errno = 0;
     const bool synced = filled && platform::SyncFileToDisk(file.handle());
     const int syncError = errno;
