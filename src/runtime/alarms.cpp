@@ -38,7 +38,10 @@ void StartAlarmRecording(TCamera &camera)
 
 void AlertByEmail(TCamera &camera, TDateTime now, int delayMinutes)
 {
-    if (!camera.notification_SendToEmail
+    // An alert email already waiting for its snapshots is this alarm's email: arming its timer again at every
+    // moving frame (no delay between emails) would put it off for as long as the motion lasts.
+    const bool waiting = camera.Email_Timer && camera.Email_Timer->Enabled();
+    if (!camera.notification_SendToEmail || waiting
         || !rt::HoldOffOver(now, camera.Email_NextMinTimeToSend, delayMinutes * dt::OneMinute))
         return;
     camera.Email_NextMinTimeToSend = now + delayMinutes * dt::OneMinute;

@@ -191,6 +191,21 @@ private slots:
         // Listed before the series took its first snapshot: only the older file.
         QCOMPARE(door.Email_InitialListOfSnapshots, QStringList{folder.filePath("Door_000001.jpg")});
         QCOMPARE(f.Control(door).snapshots.size(), 1);
+
+        // Without a delay between emails, motion that goes on does not put the waiting email off (nor announce
+        // it again): it goes when its timer fires; the next motion after that announces the next one.
+        App().GlobalSettings.DelayBetweenEmailsAndSMS_min = 0;
+        f.log.Take();
+        for (int tick = 1; tick <= 3; ++tick) {
+            f.clock.Set(At(2024, 5, 1, 12, 0) + tick * dt::OneSecond);
+            CameraMotionDetected(door, 0.2);
+        }
+        QCOMPARE(f.log.Take().filter("Sending email to").size(), 0);
+        door.Email_Timer->SetEnabled(false); // it fired: its handler switches it off and sends
+        f.clock.Set(At(2024, 5, 1, 12, 0, 5));
+        CameraMotionDetected(door, 0.2);
+        QCOMPARE(f.log.Take().filter("Sending email to").size(), 1);
+        QVERIFY(door.Email_Timer->Enabled());
     }
 
     void alarmLinesInOrderAndWindowBroughtBack()
