@@ -54,10 +54,9 @@ TFolderSurvey SurveyFolder(const QString &folder, std::optional<TDateTime> delet
             QStringList kept;
             for (const QString &name : std::as_const(names)) {
                 const QString path = dir.filePath(name);
-                if (!cancel.load() && rt::IsEarlier(dt::FromQDateTime(QFileInfo(path).lastModified()), *deleteBefore)
-                    && QFile::remove(path))
-                    survey.Deleted << name;
-                else
+                const bool old = !cancel.load()
+                                 && rt::IsEarlier(dt::FromQDateTime(QFileInfo(path).lastModified()), *deleteBefore);
+                if (!old || !QFile::remove(path))
                     kept << name;
             }
             names = kept;

@@ -17,13 +17,12 @@
 #include <set>
 #include <thread>
 
-// What one pass over the output folder did: the *.jpg files it left (names without the folder), the files it
-// deleted, and whether the folder could be listed at all.
+// What one pass over the output folder left: its *.jpg files (names without the folder), and whether the
+// folder could be listed at all.
 struct TFolderSurvey
 {
     bool Listed = false;
     QStringList Snapshots;
-    QStringList Deleted;
 };
 
 // The pass itself, on any thread: with deleteBefore, deletes every *.avi and then every *.jpg directly in
