@@ -10,7 +10,16 @@ namespace {
 
 QMutex counterLock;
 QHash<QString, qint64> lastNumbers; // key: folder \n prefix \n extension (lower case) -> last number given
-QHash<QString, QStringList> noted;  // clean folder path -> its file names (NoteFolderListing)
+// clean folder path -> the largest number of each name stem (the name without its number and extension)
+// and extension in a listing made elsewhere (NoteFolderListing): a handful of entries for a hundred
+// thousand files.
+struct TStem
+{
+    QString Stem;
+    QString DotExtension; // lower case
+    qint64 Largest = 0;
+};
+QHash<QString, QList<TStem>> noted;
 
 bool EndsInSeparator(const QString &folder)
 {
@@ -34,10 +43,14 @@ qint64 NumberInName(const QString &name, const QString &prefix, const QString &d
 
 qint64 LargestNumberInFolder(const QString &folder, const QString &prefix, const QString &dotExtension)
 {
-    if (const auto listing = noted.constFind(QDir::cleanPath(folder)); listing != noted.cend()) {
+    // A stem holds every digit before the extension, so a prefix that ends in a digit is looked up in the
+    // folder itself (ours end in "_").
+    const auto listing = noted.constFind(QDir::cleanPath(folder));
+    if (listing != noted.cend() && !(!prefix.isEmpty() && prefix.back().isDigit())) {
         qint64 largest = 0;
-        for (const QString &name : *listing)
-            largest = qMax(largest, NumberInName(name, prefix, dotExtension));
+        for (const TStem &stem : *listing)
+            if (stem.Stem.startsWith(prefix) && stem.DotExtension == dotExtension.toLower())
+                largest = qMax(largest, stem.Largest);
         return largest;
     }
     // Unsorted and without a list: a folder of a few busy days holds a hundred thousand names.
@@ -73,8 +86,24 @@ QString NextSequentialFileName(const QString &folder, const QString &prefix, con
 
 void NoteFolderListing(const QString &folder, const QStringList &names)
 {
+    QHash<QString, TStem> stems; // stem \n extension
+    for (const QString &name : names) {
+        const qsizetype dot = name.lastIndexOf(QLatin1Char('.'));
+        if (dot <= 0)
+            continue;
+        qsizetype begin = dot;
+        while (begin > 0 && name.at(begin - 1).isDigit() && dot - begin < 18)
+            --begin;
+        if (begin == dot)
+            continue;
+        const QString extension = name.mid(dot).toLower();
+        TStem &stem = stems[name.left(begin) + QLatin1Char('\n') + extension];
+        stem.Stem = name.left(begin);
+        stem.DotExtension = extension;
+        stem.Largest = qMax(stem.Largest, QStringView(name).mid(begin, dot - begin).toLongLong());
+    }
     QMutexLocker locker(&counterLock);
-    noted.insert(QDir::cleanPath(folder), names);
+    noted.insert(QDir::cleanPath(folder), stems.values());
 }
 
 void ResetSequentialFileNames()

@@ -35,6 +35,17 @@ private slots:
         QCOMPARE(NextSequentialFileName(dir.path() + "/", "Cam_", "avi"), dir.filePath("Cam_000002.avi"));
     }
 
+    // A listing made elsewhere stands in for the folder: the same numbers as if the files were there.
+    void aNotedListingStandsInForTheFolder()
+    {
+        QTemporaryDir dir;
+        NoteFolderListing(dir.path() + "/", {"Cam_000007.jpg", "Cam_2_000009.JPG", "Cam_000003.avi", "Other_000100.jpg",
+                                             "Cam_notes.txt"});
+        QCOMPARE(QFileInfo(NextSequentialFileName(dir.path(), "Cam_", "jpg")).fileName(), QString("Cam_000010.jpg"));
+        QCOMPARE(QFileInfo(NextSequentialFileName(dir.path(), "Cam_", "avi")).fileName(), QString("Cam_000004.avi"));
+        QCOMPARE(QFileInfo(NextSequentialFileName(dir.path(), "New_", "jpg")).fileName(), QString("New_000001.jpg"));
+    }
+
     void skipsFilesThatAppearedMeanwhile()
     {
         QTemporaryDir dir;
