@@ -174,6 +174,13 @@ void ApplyOutputFolderToCameras()
             camera->Grabber->SetStoragePath(folder);
 }
 
+void RestartDownCamera(TCamera &camera)
+{
+    camera.Grabber->StopPreview();
+    if (GrabberConnect(camera))
+        GrabberPlay(camera);
+}
+
 bool GrabberConnect(TCamera &camera)
 {
     try {
@@ -249,11 +256,8 @@ void TryAgainAfterLoss(TCamera &camera, quint64 loss)
     QTimer::singleShot(pause * 1000, camera.Grabber, [cam, loss] {
         if (cam->Reconnect_Loss != loss || IsShuttingDown())
             return; // lost again since: those tries count from there
-        if (cam->Grabber->CurrentState() == cs_Down) {
-            cam->Grabber->StopPreview();
-            if (GrabberConnect(*cam))
-                GrabberPlay(*cam);
-        }
+        if (cam->Grabber->CurrentState() == cs_Down)
+            RestartDownCamera(*cam);
         TryAgainAfterLoss(*cam, loss);
     });
 }

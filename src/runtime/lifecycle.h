@@ -30,6 +30,8 @@ void GrabberUpdateSettings(TCamera &camera);
 // Points every camera's component at the output folder of the settings: the next recording and still go
 // there (a recording under way finishes where it began).
 void ApplyOutputFolderToCameras();
+// A camera that is down starts again from its settings (the reconnection tick, the tries after a loss).
+void RestartDownCamera(TCamera &camera);
 // Gives the component its source; true when it was set (the picture is not started).
 bool GrabberConnect(TCamera &camera);
 // Clears the alert flag and starts the live picture.

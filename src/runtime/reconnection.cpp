@@ -18,9 +18,7 @@ void TCameraReconnector::ReconnectTimerTimer(TTimer &reconnectTimer)
     for (const auto &camera : App().Cameras) {
         if (!camera->Grabber || camera->Grabber->CurrentState() != cs_Down)
             continue;
-        camera->Grabber->StopPreview();
-        if (GrabberConnect(*camera))
-            GrabberPlay(*camera);
+        RestartDownCamera(*camera);
         if (!camera->ipcam_UniqueDeviceName.isEmpty() && LocalNetworkSearch)
             LocalNetworkSearch->FindAndUPdateIPsOfCamerasInLAN();
     }

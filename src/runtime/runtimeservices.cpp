@@ -1,7 +1,5 @@
 #include "runtime/runtimeservices.h"
 
-#include "runtime/housekeeping.h"
-
 namespace {
 TRuntimeServices *g_current = nullptr;
 }
@@ -10,14 +8,9 @@ TRuntimeServices::TRuntimeServices() : m_previous(g_current)
 {
     m_core.emplace();
     g_current = this;
-    Snapshots.OnListingFailed = ReportUnlistableSnapshotFolder;
 }
 
-TRuntimeServices::TRuntimeServices(TFallback) : m_previous(nullptr)
-{
-    g_current = this;
-    Snapshots.OnListingFailed = ReportUnlistableSnapshotFolder;
-}
+TRuntimeServices::TRuntimeServices(TFallback) : m_previous(nullptr) { g_current = this; }
 
 TRuntimeServices::~TRuntimeServices()
 {

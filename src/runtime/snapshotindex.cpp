@@ -1,6 +1,7 @@
 #include "runtime/snapshotindex.h"
 
 #include "capture/filenaming.h"
+#include "runtime/housekeeping.h"
 #include "runtime/runtimesupport.h"
 
 #include <QDir>
@@ -131,8 +132,8 @@ void TSnapshotIndex::Finished(const QString &folder, bool listed, std::set<QStri
             // What the survey may not have seen: the stills written while it ran.
             names.insert(m_written.cbegin(), m_written.cend());
             m_paths.swap(names);
-        } else if (OnListingFailed) {
-            OnListingFailed(folder);
+        } else {
+            ReportUnlistableSnapshotFolder(folder);
         }
         if (!m_next)
             m_written.clear();

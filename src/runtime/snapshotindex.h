@@ -11,7 +11,6 @@
 #include <QStringList>
 
 #include <atomic>
-#include <functional>
 #include <memory>
 #include <optional>
 #include <set>
@@ -40,8 +39,8 @@ public:
     TSnapshotIndex(const TSnapshotIndex &) = delete;
     TSnapshotIndex &operator=(const TSnapshotIndex &) = delete;
 
-    // Surveys the folder on a thread of its own (see SurveyFolder). The index covers the folder from now on;
-    // a survey asked for while one runs follows it.
+    // Surveys the folder on a thread of its own (see SurveyFolder); a folder that cannot be listed logs the
+    // error line. The index covers the folder from now on; a survey asked for while one runs follows it.
     void Survey(const QString &folder, std::optional<TDateTime> deleteBefore);
     // Whether the index speaks for this folder (a survey of it was asked for).
     bool Covers(const QString &folder) const;
@@ -50,9 +49,6 @@ public:
     void Written(const QString &path);
     // The full paths of the folder's snapshots whose names begin with prefix, in the order of their names.
     QStringList FilesWithPrefix(const QString &prefix) const;
-
-    // Told on the user-interface thread when a survey could not list the folder.
-    std::function<void(const QString &folder)> OnListingFailed;
 
 private:
     struct TRequest
