@@ -1,26 +1,22 @@
 // Compiled with QT_NO_KEYWORDS: the GLib headers use "signals" as a name.
 #include "cameradialog/UPnPFinder.h"
 
+#include "cameradialog/upnpdescriptionfetch.h"
+
 #include <libgupnp/gupnp.h>
 
 #include <QAbstractEventDispatcher>
 #include <QObject>
 #include <QSet>
 #include <QTimer>
+#include <QUrl>
 
 #include <utility>
 #include <vector>
 
 namespace {
 
-// Texts GUPnP hands over are UTF-8; the owned ones are freed here.
-QString TakeText(char *text)
-{
-    QString result = QString::fromUtf8(text);
-    g_free(text);
-    return result;
-}
-
+// Texts GSSDP hands over are UTF-8.
 QString ConstText(const char *text) { return QString::fromUtf8(text); }
 
 QString ErrorText(GError *error, const char *fallback)
@@ -32,13 +28,18 @@ QString ErrorText(GError *error, const char *fallback)
 
 } // namespace
 
-// One running search: the GUPnP contexts and control points for "upnp:rootdevice" and the timer that ends
-// the initial search. GUPnP calls back on the thread's default GLib main context, which Qt's event loop
-// runs on Linux, so every callback arrives on the user-interface thread.
+// One running search: the SSDP clients and resource browsers for "upnp:rootdevice", the fetcher of the found
+// devices' descriptions and the timer that ends the initial search. GSSDP calls back on the thread's default
+// GLib main context, which Qt's event loop runs on Linux, so every callback arrives on the user-interface
+// thread; the descriptions are fetched and read on the fetcher's own thread, each bounded in size and time.
 class TUPnPSearch : public QObject
 {
 public:
-    explicit TUPnPSearch(TNetworkDeviceFinder &finder) : m_finder(&finder)
+    explicit TUPnPSearch(TNetworkDeviceFinder &finder)
+        : m_finder(&finder), m_fetcher(this, [this](const TUPnPDeviceDescription &device) {
+              if (m_finder)
+                  m_finder->DeviceAdded(this, device);
+          })
     {
         m_window.setSingleShot(true);
         QObject::connect(&m_window, &QTimer::timeout, this, [this] {
@@ -50,15 +51,15 @@ public:
     ~TUPnPSearch() override
     {
         Detach();
-        for (GUPnPControlPoint *point : m_points)
-            g_object_unref(point);
+        for (GSSDPResourceBrowser *browser : m_browsers)
+            g_object_unref(browser);
         if (m_manager)
             g_object_unref(m_manager);
-        for (GUPnPContext *context : m_contexts)
-            g_object_unref(context);
+        for (GSSDPClient *client : m_clients)
+            g_object_unref(client);
     }
 
-    // Opens the contexts and starts browsing; false with the reason when that is impossible.
+    // Opens the clients and starts browsing; false with the reason when that is impossible.
     bool Start(int window_ms, QString &error)
     {
         // Without a GLib main loop under Qt's event loop no callback would ever come.
@@ -69,26 +70,17 @@ public:
         }
         const QByteArray interface = qgetenv("OSTRIVO_UPNP_INTERFACE").trimmed();
         if (!interface.isEmpty()) {
-            GUPnPContext *context = nullptr;
-            // The context's HTTP server listens on the TCP port of the same number as its random SSDP port,
-            // which another program may hold: the context then fails, or has no server and finds nothing. It
-            // is made again, on another random port.
-            for (int attempt = 0; attempt < ContextAttempts && !context; ++attempt) {
-                GError *failure = nullptr;
-                context = static_cast<GUPnPContext *>(
-                    g_initable_new(GUPNP_TYPE_CONTEXT, nullptr, &failure, "interface", interface.constData(),
-                                   "address-family", G_SOCKET_FAMILY_IPV4, "uda-version", GSSDP_UDA_VERSION_1_0,
-                                   nullptr));
-                if (!context)
-                    error = QStringLiteral("UPnP on interface %1: %2")
-                                .arg(QString::fromUtf8(interface), ErrorText(failure, "cannot be used"));
-                else if (!gupnp_context_get_server(context))
-                    g_clear_object(&context);
-            }
-            if (!context)
+            GError *failure = nullptr;
+            auto *client = static_cast<GSSDPClient *>(
+                g_initable_new(GSSDP_TYPE_CLIENT, nullptr, &failure, "interface", interface.constData(),
+                               "address-family", G_SOCKET_FAMILY_IPV4, "uda-version", GSSDP_UDA_VERSION_1_0, nullptr));
+            if (!client) {
+                error = QStringLiteral("UPnP on interface %1: %2")
+                            .arg(QString::fromUtf8(interface), ErrorText(failure, "cannot be used"));
                 return false;
-            m_contexts.push_back(context);
-            Browse(context);
+            }
+            m_clients.push_back(client);
+            Browse(client);
         } else {
             // Every interface with an IPv4 address, including those that come up while the search runs.
             m_manager = gupnp_context_manager_create_full(GSSDP_UDA_VERSION_1_0, G_SOCKET_FAMILY_IPV4, 0);
@@ -107,62 +99,66 @@ public:
     {
         m_finder = nullptr;
         m_window.stop();
-        for (GUPnPControlPoint *point : m_points)
-            g_signal_handlers_disconnect_by_data(point, this);
+        for (GSSDPResourceBrowser *browser : m_browsers)
+            g_signal_handlers_disconnect_by_data(browser, this);
         if (m_manager)
             g_signal_handlers_disconnect_by_data(m_manager, this);
     }
 
 private:
-    static constexpr int ContextAttempts = 5;
+    // Answers to one search that name devices never seen before; beyond it a flood of names is ignored.
+    static constexpr int MaxDevices = 1024;
 
-    void Browse(GUPnPContext *context)
+    void Browse(GSSDPClient *client)
     {
-        GUPnPControlPoint *point = gupnp_control_point_new(context, "upnp:rootdevice");
+        GSSDPResourceBrowser *browser = gssdp_resource_browser_new(client, "upnp:rootdevice");
         // Devices answer within one second.
-        gssdp_resource_browser_set_mx(GSSDP_RESOURCE_BROWSER(point), 1);
-        g_signal_connect(point, "device-proxy-available", G_CALLBACK(OnDeviceAvailable), this);
-        g_signal_connect(point, "device-proxy-unavailable", G_CALLBACK(OnDeviceUnavailable), this);
-        if (m_manager)
-            gupnp_context_manager_manage_control_point(m_manager, point);
-        m_points.push_back(point);
-        gssdp_resource_browser_set_active(GSSDP_RESOURCE_BROWSER(point), TRUE);
+        gssdp_resource_browser_set_mx(browser, 1);
+        g_signal_connect(browser, "resource-available", G_CALLBACK(OnResourceAvailable), this);
+        g_signal_connect(browser, "resource-unavailable", G_CALLBACK(OnResourceUnavailable), this);
+        m_browsers.push_back(browser);
+        gssdp_resource_browser_set_active(browser, TRUE);
     }
 
     static void OnContextAvailable(GUPnPContextManager *, GUPnPContext *context, gpointer self)
     {
         auto *search = static_cast<TUPnPSearch *>(self);
         if (search->m_finder)
-            search->Browse(context);
+            search->Browse(GSSDP_CLIENT(context));
     }
 
-    static void OnDeviceAvailable(GUPnPControlPoint *, GUPnPDeviceProxy *proxy, gpointer self)
+    static void OnResourceAvailable(GSSDPResourceBrowser *, const char *usn, GList *locations, gpointer self)
     {
         auto *search = static_cast<TUPnPSearch *>(self);
-        GUPnPDeviceInfo *device = GUPNP_DEVICE_INFO(proxy);
-        // Once per device, also when it is seen on several interfaces.
-        const QString udn = ConstText(gupnp_device_info_get_udn(device));
-        if (!search->m_finder || search->m_reported.contains(udn))
+        // Once per device, also when it is seen on several interfaces or at several addresses.
+        const QString udn = UniqueDeviceNameOfUsn(ConstText(usn));
+        if (!search->m_finder || search->m_seen.contains(udn) || search->m_seen.size() >= MaxDevices)
             return;
-        search->m_reported.insert(udn);
-        search->m_finder->DeviceAdded(search, device);
+        for (GList *item = locations; item; item = item->next) {
+            const QUrl location(ConstText(static_cast<const char *>(item->data)));
+            if (location.scheme() == QLatin1String("http") && !location.host().isEmpty()) {
+                search->m_seen.insert(udn);
+                search->m_fetcher.Fetch(location, udn);
+                return;
+            }
+        }
     }
 
-    static void OnDeviceUnavailable(GUPnPControlPoint *, GUPnPDeviceProxy *proxy, gpointer self)
+    static void OnResourceUnavailable(GSSDPResourceBrowser *, const char *usn, gpointer self)
     {
         auto *search = static_cast<TUPnPSearch *>(self);
-        const QString udn = ConstText(gupnp_device_info_get_udn(GUPNP_DEVICE_INFO(proxy)));
         // A device that leaves and comes back is not reported again by this search: the next one finds it.
         if (search->m_finder)
-            search->m_finder->DeviceRemoved(search, udn);
+            search->m_finder->DeviceRemoved(search, UniqueDeviceNameOfUsn(ConstText(usn)));
     }
 
     TNetworkDeviceFinder *m_finder;
     GUPnPContextManager *m_manager = nullptr;
-    std::vector<GUPnPContext *> m_contexts;
-    std::vector<GUPnPControlPoint *> m_points;
-    QSet<QString> m_reported;
+    std::vector<GSSDPClient *> m_clients;
+    std::vector<GSSDPResourceBrowser *> m_browsers;
+    QSet<QString> m_seen;
     QTimer m_window;
+    TUPnPDescriptionFetcher m_fetcher; // last: ends its fetches before anything else of the search goes
 };
 
 TNetworkDeviceFinder::TNetworkDeviceFinder() = default;
@@ -246,7 +242,7 @@ namespace {
 class TReportScope
 {
 public:
-    TReportScope(int &depth, _GUPnPDeviceInfo *&slot, _GUPnPDeviceInfo *device) : m_depth(depth), m_slot(slot)
+    TReportScope(int &depth, const TUPnPDeviceDescription *&slot, const TUPnPDeviceDescription *device) : m_depth(depth), m_slot(slot)
     {
         ++m_depth;
         m_slot = device;
@@ -261,27 +257,27 @@ public:
 
 private:
     int &m_depth;
-    _GUPnPDeviceInfo *&m_slot;
+    const TUPnPDeviceDescription *&m_slot;
 };
 
 } // namespace
 
-void TNetworkDeviceFinder::DeviceAdded(TUPnPSearch *search, GUPnPDeviceInfo *device)
+void TNetworkDeviceFinder::DeviceAdded(TUPnPSearch *search, const TUPnPDeviceDescription &device)
 {
     if (search != FDeviceFinder)
         return;
-    FUniqueDeviceName = ConstText(gupnp_device_info_get_udn(device));
-    FFriendlyName = TakeText(gupnp_device_info_get_friendly_name(device));
-    FDeviceType = ConstText(gupnp_device_info_get_device_type(device));
-    FPresentationURL = TakeText(gupnp_device_info_get_presentation_url(device));
-    FManufacturerName = TakeText(gupnp_device_info_get_manufacturer(device));
-    FManufacturerURL = TakeText(gupnp_device_info_get_manufacturer_url(device));
-    FModelName = TakeText(gupnp_device_info_get_model_name(device));
-    FModelNumber = TakeText(gupnp_device_info_get_model_number(device));
-    FDescription = TakeText(gupnp_device_info_get_model_description(device));
-    FModelURL = TakeText(gupnp_device_info_get_model_url(device));
-    FUPC = TakeText(gupnp_device_info_get_upc(device));
-    FSerialNumber = TakeText(gupnp_device_info_get_serial_number(device));
+    FUniqueDeviceName = device.UniqueDeviceName;
+    FFriendlyName = device.FriendlyName;
+    FDeviceType = device.DeviceType;
+    FPresentationURL = device.PresentationURL;
+    FManufacturerName = device.ManufacturerName;
+    FManufacturerURL = device.ManufacturerURL;
+    FModelName = device.ModelName;
+    FModelNumber = device.ModelNumber;
+    FDescription = device.Description;
+    FModelURL = device.ModelURL;
+    FUPC = device.UPC;
+    FSerialNumber = device.SerialNumber;
     Display(QStringLiteral("Device added: ") + FFriendlyName + QStringLiteral(" (") + FUniqueDeviceName
             + QStringLiteral(")"));
 
@@ -300,7 +296,7 @@ void TNetworkDeviceFinder::DeviceAdded(TUPnPSearch *search, GUPnPDeviceInfo *dev
         cancel = true;
     }
     {
-        TReportScope report(m_reportDepth, FDeviceIntf, device);
+        TReportScope report(m_reportDepth, FDeviceIntf, &device);
         if (FOnSearchResult)
             FOnSearchResult(this, state, cancel);
     }

@@ -6,6 +6,8 @@
 // (3 s by default): the search asks devices to answer within one second, and the rest of the window
 // leaves time to fetch their descriptions. The search keeps listening after that, so a device that
 // announces itself later is reported like the others until the search is cancelled or restarted.
+// Descriptions are fetched away from the user-interface thread and bounded in size and time (see
+// upnpdescriptionfetch.h); a device whose description is given up is not reported.
 //
 // The search runs on every network interface that has an address, unless the environment variable
 // OSTRIVO_UPNP_INTERFACE names one interface (for example "lo"): then only that interface is used.
@@ -14,7 +16,7 @@
 #include <functional>
 #include <memory>
 
-struct _GUPnPDeviceInfo;
+struct TUPnPDeviceDescription;
 
 // Which device property the search key is compared with.
 enum TNetworkDeviceFinderWhat {
@@ -73,8 +75,8 @@ public:
     virtual QString DeviceType() const = 0;
     virtual QString FriendlyName() const = 0;
     virtual QString UniqueDeviceName() const = 0;
-    // The reported device; valid only while a device report runs, nullptr otherwise.
-    virtual _GUPnPDeviceInfo *DeviceIntf() const = 0;
+    // The reported device's description; valid only while a device report runs, nullptr otherwise.
+    virtual const TUPnPDeviceDescription *DeviceIntf() const = 0;
 
     virtual bool Verbose() const = 0;
     virtual void SetVerbose(bool verbose) = 0;
@@ -112,7 +114,7 @@ public:
     QString DeviceType() const override { return FDeviceType; }
     QString FriendlyName() const override { return FFriendlyName; }
     QString UniqueDeviceName() const override { return FUniqueDeviceName; }
-    _GUPnPDeviceInfo *DeviceIntf() const override { return FDeviceIntf; }
+    const TUPnPDeviceDescription *DeviceIntf() const override { return FDeviceIntf; }
 
     bool Verbose() const override { return FVerbose; }
     void SetVerbose(bool verbose) override { FVerbose = verbose; }
@@ -124,7 +126,7 @@ public:
     bool IsSearching() const { return FDeviceFinder != nullptr; }
 
     // Called by the running search.
-    void DeviceAdded(TUPnPSearch *search, _GUPnPDeviceInfo *device);
+    void DeviceAdded(TUPnPSearch *search, const TUPnPDeviceDescription &device);
     void DeviceRemoved(TUPnPSearch *search, const QString &uniqueDeviceName);
     void SearchComplete(TUPnPSearch *search);
 
@@ -142,7 +144,7 @@ private:
     QString FIpAddress;
     QString FFriendlyName, FPresentationURL, FManufacturerName, FManufacturerURL, FModelName, FModelNumber,
         FDescription, FModelURL, FUniqueDeviceName, FUPC, FSerialNumber, FDeviceType;
-    _GUPnPDeviceInfo *FDeviceIntf = nullptr;
+    const TUPnPDeviceDescription *FDeviceIntf = nullptr;
     bool FVerbose = false;
     TDisplayEvent FOnDisplay;
     TSearchResultEvent FOnSearchResult;
