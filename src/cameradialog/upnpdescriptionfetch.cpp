@@ -20,10 +20,9 @@ public:
 
     void Fetch(const QUrl &location, const QString &udn)
     {
-        if (m_running.size() < size_t(TUPnPDescriptionFetcher::MaxParallel))
-            Start({location, udn});
-        else if (m_waiting.size() < size_t(TUPnPDescriptionFetcher::MaxWaiting))
+        if (m_waiting.size() < size_t(TUPnPDescriptionFetcher::MaxWaiting))
             m_waiting.push_back({location, udn});
+        StartWaiting();
     }
 
 private:
@@ -80,9 +79,26 @@ private:
             QMetaObject::invokeMethod(
                 m_receiver, [done = m_done, device = std::move(device)] { done(device); }, Qt::QueuedConnection);
         QTimer::singleShot(0, this, [ended = std::shared_ptr<TRunning>(std::move(ended))] {});
-        if (!m_waiting.empty()) {
-            TRequest next = std::move(m_waiting.front());
-            m_waiting.pop_front();
+        StartWaiting();
+    }
+
+    static QString Server(const QUrl &location) { return location.host() + QLatin1Char(':') + QString::number(location.port(80)); }
+
+    // Starts waiting fetches, oldest first, as far as the bounds allow.
+    void StartWaiting()
+    {
+        for (auto it = m_waiting.begin();
+             it != m_waiting.end() && m_running.size() < size_t(TUPnPDescriptionFetcher::MaxParallel);) {
+            const QString server = Server(it->Location);
+            const auto fromServer = std::count_if(m_running.begin(), m_running.end(), [&server](const auto &r) {
+                return Server(r->Request.Location) == server;
+            });
+            if (fromServer >= TUPnPDescriptionFetcher::MaxPerServer) {
+                ++it;
+                continue;
+            }
+            TRequest next = std::move(*it);
+            it = m_waiting.erase(it);
             Start(std::move(next));
         }
     }

@@ -1,6 +1,7 @@
 #include "capturetesthelpers.h"
 
 #include "processoutput.h"
+#include "platform/processfigures.h"
 
 #include <QCoreApplication>
 #include <QDataStream>
@@ -84,13 +85,7 @@ bool IsListening(quint16 port)
     return false;
 }
 
-qint64 ResidentBytes()
-{
-    QFile statm(QStringLiteral("/proc/self/statm"));
-    if (!statm.open(QIODevice::ReadOnly))
-        return -1;
-    return statm.readAll().split(' ').value(1).toLongLong() * sysconf(_SC_PAGESIZE);
-}
+qint64 ResidentBytes() { return platform::ResidentMemoryBytes(); }
 
 qint64 ProcessCpuMs()
 {

@@ -1,15 +1,18 @@
 // The real program ends promptly whatever its servers do: an alarm has an alert email on its way to a mail
-// server that accepts the connection and never greets, and an alert SMS on its way to a gateway that answers
-// nothing for a minute; a termination signal still ends the program within 2 seconds, with the camera list
+// server that accepts the connection and never greets, an alert SMS on its way to a gateway that answers
+// nothing for a minute, and the address refresh of a camera that is down waits for a UPnP device that never
+// sends its description; a termination signal still ends the program within 2 seconds, with the camera list
 // saved.
 #include "../notify/mailpeers.h"
 #include "camsimprocess.h"
+#include "hostileupnpprocess.h"
 #include "programconfig.h"
 #include "programprocess.h"
 #include "sandboxhome.h"
 #include "smsgatewayprocess.h"
 
 #include <QTcpServer>
+#include <QUuid>
 #include <QtTest>
 
 #include <csignal>
@@ -37,6 +40,9 @@ private slots:
         // The system accepts the connection; nobody ever says a word on it.
         QTcpServer silent;
         QVERIFY(silent.listen(QHostAddress::LocalHost, 0));
+        const QString udn = QStringLiteral("uuid:") + QUuid::createUuid().toString(QUuid::WithoutBraces);
+        THostileUPnP device({"silent:" + udn});
+        QVERIFY(device.Started());
 
         const QString home = SandboxHome() + "/promptshutdown";
         QDir(home).removeRecursively();
@@ -49,6 +55,11 @@ private slots:
         camera.notification_SMSUsername = "u";
         camera.notification_SMSAPIKey = "k";
         camera.notification_SMSMobilePhoneNumber = "+15550100";
+        TCamera &gone = AddSimulatorCamera("Gone", 9);
+        gone.ipcam_IP = "127.0.0.9"; // nothing listens there
+        gone.ipcam_UniqueDeviceName = udn;
+        App().GlobalSettings.ReconnectCameraIfDown = true;
+        App().GlobalSettings.ReconnectionInterval_sec = 1;
         QVERIFY(SaveProgramConfiguration());
         QFile camDat(data + "/cam.dat");
         QVERIFY(camDat.open(QIODevice::ReadOnly));
@@ -62,7 +73,8 @@ private slots:
         QVERIFY(m_camsim.SetMotion(true));
         QVERIFY2(log.WaitFor("Sending sms to +15550100", 10000), log.text.constData());
         QVERIFY2(log.WaitFor("Sending email to guard@example.org", 2000), log.text.constData());
-        QTest::qWait(1000); // both are under way now, and both servers keep silent
+        QVERIFY(device.WaitForRequest(5000));
+        QTest::qWait(1000); // all three are under way now, and all three servers keep silent
 
         QElapsedTimer clock;
         clock.start();
