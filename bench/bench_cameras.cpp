@@ -22,6 +22,7 @@
 //   ui_stall_ms=<longest user-interface stall>
 #include "capture/mjpegparser.h"
 #include "capture/stagetimes.h"
+#include "benchprocess.h"
 #include "core/camerafile.h"
 #include "core/main.h"
 #include "core/services.h"
@@ -119,166 +120,16 @@ bool ParseOptions(int argc, char **argv, TOptions &o, QString &error)
 
 // ------------------------------------------------------------------------------------- the program's home
 
-// A camera on the simulator, monitored around the clock every day, that takes no action on motion.
-std::unique_ptr<TCamera> BenchCamera(int number, quint16 port)
-{
-    auto camera = std::make_unique<TCamera>();
-    camera->CustomTitle = QStringLiteral("Cam%1").arg(number);
-    camera->ActualName = QStringLiteral("Ostrivo*Camera Simulator");
-    camera->ipcam_IP = QStringLiteral("127.0.0.1");
-    camera->ipcam_Port = QString::number(port);
-    camera->ipcam_URL = QStringLiteral("video.mjpg");
-    camera->detector_Sensitivity = 5;
-    camera->recording_SnapshotQuality = 10;
-    camera->scheduler_daily = true;
-    // A period that wraps round midnight and leaves out one millisecond at noon.
-    for (int day = 1; day <= 7; ++day) {
-        camera->SchedulerStart(day) = 0.5;
-        camera->SchedulerEnd(day) = 0.5 - 1.0 / 86400000;
-    }
-    return camera;
-}
-
 // The program's home with `cameras` cameras (none: no camera list at all).
 bool WriteHome(const QString &home, int cameras, quint16 port, QString &error)
 {
-    const QString data = home + QStringLiteral("/.local/share/Ostrivo");
-    const QString output = home + QStringLiteral("/recordings");
-    if (!QDir().mkpath(data) || !QDir().mkpath(output) || !QDir().mkpath(home + QStringLiteral("/.config"))) {
-        error = QStringLiteral("cannot create the program's folders in %1").arg(home);
-        return false;
-    }
-    TServices services;  // unattended prompts: a failure is reported below instead of in a dialog
-    App().DataFolder = data;
-    App().DefaultOutputFolder = output;
-    SetDefaultSettings();
-    QFile settings(data + QStringLiteral("/set.dat"));
-    if (!settings.open(QIODevice::WriteOnly) || settings.write(EncodeSettings(App().GlobalSettings)) < 0) {
-        error = QStringLiteral("cannot write %1").arg(settings.fileName());
-        return false;
-    }
-    settings.close();
-    // The cameras row by row in a square-ish grid.
-    const int columns = std::max(1, int(std::ceil(std::sqrt(double(cameras)))));
-    TRowByRowCells cells(columns, std::max(1, (cameras + columns - 1) / columns));
-    App().Cameras.clear();
+    std::vector<std::unique_ptr<TCamera>> list;
     for (int i = 1; i <= cameras; ++i)
-        App().Cameras.push_back(BenchCamera(i, port));
-    const bool saved = cameras == 0 || SaveCameras(cells);
-    App().Cameras.clear();
-    if (!saved)
-        error = QStringLiteral("cannot write %1").arg(CameraFilePath());
-    // The offscreen platform's screen: a common desktop monitor.
-    QFile screen(home + QStringLiteral("/offscreen.json"));
-    if (saved && (!screen.open(QIODevice::WriteOnly)
-                  || screen.write(R"({"screens": [{"name": "bench", "x": 0, "y": 0, "width": 1920, "height": 1080,)"
-                                  R"( "logicalDpi": 96, "logicalBaseDpi": 96, "dpr": 1}]})")
-                         < 0)) {
-        error = QStringLiteral("cannot write %1").arg(screen.fileName());
-        return false;
-    }
-    return saved;
+        list.push_back(MonitoredCamera(i, port));
+    return WriteHome(home, std::move(list), {}, error);
 }
 
 // ------------------------------------------------------------------------------------------- processes
-
-// Reads a child's output line by line.
-class TLines
-{
-public:
-    TLines(QProcess &process, QProcess::ProcessChannel channel) : m_process(process), m_channel(channel) {}
-    // The next whole line, waiting up to timeoutMs; nothing when none came or the process ended.
-    std::optional<QString> Next(int timeoutMs)
-    {
-        QDeadlineTimer deadline(timeoutMs);
-        for (;;) {
-            m_process.setReadChannel(m_channel);
-            m_buffer += m_process.readAll();
-            const qsizetype end = m_buffer.indexOf('\n');
-            if (end >= 0) {
-                const QString line = QString::fromUtf8(m_buffer.left(end)).trimmed();
-                m_buffer.remove(0, end + 1);
-                return line;
-            }
-            if (deadline.hasExpired() || m_process.state() == QProcess::NotRunning)
-                return std::nullopt;
-            m_process.waitForReadyRead(int(std::max<qint64>(1, std::min<qint64>(100, deadline.remainingTime()))));
-        }
-    }
-
-private:
-    QProcess &m_process;
-    QProcess::ProcessChannel m_channel;
-    QByteArray m_buffer;
-};
-
-void StopProcess(QProcess &process, bool politely)
-{
-    if (process.state() == QProcess::NotRunning)
-        return;
-    if (politely) {
-        ::kill(pid_t(process.processId()), SIGTERM);
-        if (process.waitForFinished(20000))
-            return;
-    }
-    process.kill();
-    process.waitForFinished(5000);
-}
-
-// CPU seconds (user + system, all threads) of a running process.
-double ProcessCpuSeconds(qint64 pid)
-{
-    QFile stat(QStringLiteral("/proc/%1/stat").arg(pid));
-    if (!stat.open(QIODevice::ReadOnly))
-        return -1;
-    const QByteArray text = stat.readAll();
-    // Fields after the command name (which may hold spaces) start at field 3; utime and stime are 14 and 15.
-    const QList<QByteArray> fields = text.mid(text.lastIndexOf(')') + 2).split(' ');
-    if (fields.size() < 13)
-        return -1;
-    return double(fields[11].toLongLong() + fields[12].toLongLong()) / double(sysconf(_SC_CLK_TCK));
-}
-
-double ProcessRssMb(qint64 pid)
-{
-    QFile status(QStringLiteral("/proc/%1/status").arg(pid));
-    if (!status.open(QIODevice::ReadOnly))
-        return -1;
-    for (const QByteArray &line : status.readAll().split('\n'))
-        if (line.startsWith("VmRSS:"))
-            return line.mid(6).trimmed().split(' ').value(0).toDouble() / 1024;
-    return -1;
-}
-
-// The program's environment: its own home, headless, with its figures logged.
-QProcessEnvironment ProgramEnvironment(const QString &home)
-{
-    QProcessEnvironment env = QProcessEnvironment::systemEnvironment();
-    for (const char *variable : {"XDG_DATA_HOME", "XDG_CONFIG_HOME", "XDG_CACHE_HOME", "LANGUAGE", "LC_MESSAGES",
-                                 "QT_LOGGING_RULES"})
-        env.remove(QString::fromLatin1(variable));
-    env.insert(QStringLiteral("HOME"), home);
-    env.insert(QStringLiteral("XDG_RUNTIME_DIR"), home);
-    env.insert(QStringLiteral("LC_ALL"), QStringLiteral("C"));
-    env.insert(QStringLiteral("QT_QPA_PLATFORM"),
-               QStringLiteral("offscreen:configfile=") + home + QStringLiteral("/offscreen.json"));
-    env.insert(QStringLiteral("QT_LOGGING_RULES"), QStringLiteral("ostrivo.stats.info=true"));
-    return env;
-}
-
-bool StartProgram(QProcess &program, const QString &home, const TOptions &o, const QStringList &wrapper)
-{
-    program.setProcessEnvironment(ProgramEnvironment(home));
-    QStringList command = wrapper;
-    command << QCoreApplication::applicationDirPath() + QStringLiteral("/ostrivo");
-    if (!o.Shown)
-        command << QStringLiteral("-hide");
-    program.setProgram(command.takeFirst());
-    program.setArguments(command);
-    program.setStandardOutputFile(QProcess::nullDevice());
-    program.start();
-    return program.waitForStarted(5000);
-}
 
 // Resident memory of the program without cameras, once it has started (its first report).
 double RssWithoutCameras(const TOptions &o, QString &error)
@@ -287,7 +138,7 @@ double RssWithoutCameras(const TOptions &o, QString &error)
     if (!home.isValid() || !WriteHome(home.path(), 0, 0, error))
         return -1;
     QProcess program;
-    if (!StartProgram(program, home.path(), o, {})) {
+    if (!StartProgram(program, home.path(), o.Shown, {})) {
         error = QStringLiteral("the program did not start");
         return -1;
     }
@@ -448,22 +299,8 @@ int BenchCameras(int argc, char **argv)
 
     // The simulated camera.
     QProcess camsim;
-    camsim.setProgram(bin + QStringLiteral("/ostrivo-camsim"));
-    camsim.setArguments(QStringList{QStringLiteral("--port"), QStringLiteral("0"), QStringLiteral("--size"),
-                         QStringLiteral("%1x%2").arg(o.Size.width()).arg(o.Size.height()), QStringLiteral("--fps"),
-                         QString::number(o.Fps), QStringLiteral("--scene"), o.Scene});
-    camsim.setProcessChannelMode(QProcess::ForwardedErrorChannel);
-    camsim.start();
-    TLines camsimOutput(camsim, QProcess::StandardOutput);
-    quint16 port = 0;
-    static const QRegularExpression listening(QStringLiteral("listening on http://127\\.0\\.0\\.1:(\\d+)/"));
-    while (const auto line = camsimOutput.Next(5000)) {
-        const QRegularExpressionMatch match = listening.match(*line);
-        if (match.hasMatch()) {
-            port = quint16(match.captured(1).toUInt());
-            break;
-        }
-    }
+    const quint16 port = StartCamsim(camsim, {QStringLiteral("--size"), QStringLiteral("%1x%2").arg(o.Size.width()).arg(o.Size.height()),
+                                              QStringLiteral("--fps"), QString::number(o.Fps), QStringLiteral("--scene"), o.Scene});
     if (!port)
         return Fail(QStringLiteral("the camera simulator did not start (%1)").arg(camsim.program()));
 
@@ -486,7 +323,7 @@ int BenchCameras(int argc, char **argv)
     QProcess program;
     QElapsedTimer sinceStart;
     sinceStart.start();
-    if (!StartProgram(program, home.path(), o, o.Wrapper))
+    if (!StartProgram(program, home.path(), o.Shown, o.Wrapper))
         return StopProcess(camsim, false), Fail(QStringLiteral("the program did not start"));
     const qint64 pid = program.processId();
     std::printf("cameras: %d camera(s) on one %dx%d %s stream at %g fps, window %s, program pid %lld\n", o.Count,

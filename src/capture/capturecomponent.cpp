@@ -5,6 +5,7 @@
 #include "capture/jpegencoder.h"
 #include "capture/recordingsink.h"
 #include "capture/soundplayer.h"
+#include "capture/stillwriter.h"
 
 #include <QMouseEvent>
 #include <QMutexLocker>

@@ -27,6 +27,7 @@
 class QThread;
 class TFullScreenWindow;
 class TJpegEncoder;
+class TStillWriter;
 class TMediaDeviceWatcher;
 class TRecordingFrameSink;
 class TSoundPlayer;
@@ -160,9 +161,12 @@ public:
     // gets one line per failure, however often the recording is tried again meanwhile).
     bool RecordingFailed();
     // Writes the newest frame (without the -2 overlays) as a JPEG (fc_JpegFile) or a bitmap (fc_BmpFile)
-    // to an automatically named file (empty name) or to the given file. False when there is no frame yet
-    // or the file cannot be written. Both forms encode and write on the calling thread (a 720p frame takes
-    // a few milliseconds), so the result is known and the file is on disk when they return.
+    // to an automatically named file (empty name) or to the given file; the name is taken at the call.
+    // CaptureFrameTo hands the encoding and writing to the component's still writer (stillwriter.h) and
+    // returns at once: false when there is no frame yet or too many stills wait; a write that fails later
+    // raises OnStillFailed. CaptureFrameSyncTo encodes and writes on the calling thread (a 720p frame takes a
+    // few milliseconds, a slow disk more): false when the file cannot be written; it is on disk when it
+    // returns true.
     bool CaptureFrameTo(TFrameCaptureDest dest, const QString &fileName);
     bool CaptureFrameSyncTo(TFrameCaptureDest dest, const QString &fileName);
     void ShowDialog(TDialog dialog);
@@ -309,9 +313,12 @@ public:
     std::function<void(TCaptureComponent *sender, QObject *source, int x, int y, bool &accept)> OnDragOver;
     std::function<void(TCaptureComponent *sender, QObject *source, int x, int y)> OnDragDrop;
     std::function<void(TCaptureComponent *sender, const QString &fileName)> OnRecordingStarted;
-    // A still was written into an automatically named file (CaptureFrameTo with an empty name), raised
-    // before the call returns.
+    // A still was written into an automatically named file: at once for CaptureFrameSyncTo, and once the
+    // still writer has written it for CaptureFrameTo.
     std::function<void(TCaptureComponent *sender, const QString &fileName)> OnStillWritten;
+    // A still CaptureFrameTo had accepted could not be written (its reason went to OnLog, once per run of
+    // failures).
+    std::function<void(TCaptureComponent *sender, const QString &fileName)> OnStillFailed;
     std::function<void(TCaptureComponent *sender, TPlayerState oldState, TPlayerState newState)> OnPlayerStateChanged;
     // Watched from the first event-loop turn after construction when a handler is set by then, or from the
     // first call of the player or device functions.
@@ -351,7 +358,9 @@ private:
     bool Push(QByteArray jpeg, QImage picture, qint64 frameTime);
     void CloseRecording();
     int &IPCameraSettingField(TIPCameraSetting setting);
-    bool WriteStill(TFrameCaptureDest dest, const QString &fileName);
+    // The frame and the file name of a still; false when there is no frame or the destination is unknown.
+    bool PrepareStill(TFrameCaptureDest dest, const QString &fileName, TVideoFrame &frame, QString &target);
+    void StillDone(const QString &fileName, bool autoNamed, bool written, const QString &error);
     TSoundPlayer &Player();
     TWebcamSource &DeviceList();
     void WatchDevices();
@@ -402,7 +411,8 @@ private:
     QString m_recordingFileName; // of the recording under way
     void AnnounceRecordingStarted();
     std::shared_ptr<std::atomic<bool>> m_recordingFailureLogged = std::make_shared<std::atomic<bool>>(false);
-    std::unique_ptr<TJpegEncoder> m_stillEncoder;  // created at the first still
+    std::unique_ptr<TJpegEncoder> m_stillEncoder;  // for CaptureFrameSyncTo, created at its first still
+    std::unique_ptr<TStillWriter> m_stillWriter;   // for CaptureFrameTo, created at its first still
     TSoundPlayer *m_player = nullptr;              // created at the first player call
     TWebcamSource *m_deviceList = nullptr;         // device lists, created at the first device call
     TMediaDeviceWatcher *m_deviceWatcher = nullptr;

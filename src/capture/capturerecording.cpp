@@ -7,6 +7,7 @@
 #include "capture/jpegencoder.h"
 #include "capture/recordingsink.h"
 #include "capture/soundplayer.h"
+#include "capture/stillwriter.h"
 #include "capture/webcamsource.h"
 
 #include "core/safefile.h"
@@ -102,46 +103,74 @@ void TCaptureComponent::CloseRecording()
 
 bool TCaptureComponent::CaptureFrameTo(TFrameCaptureDest dest, const QString &fileName)
 {
-    return WriteStill(dest, fileName);
+    TVideoFrame frame;
+    QString target;
+    if (!PrepareStill(dest, fileName, frame, target))
+        return false;
+    if (!m_stillWriter)
+        m_stillWriter = std::make_unique<TStillWriter>([this](const TStillWriter::TResult &result) {
+            StillDone(result.FileName, result.Tag != 0, result.Written, result.Error);
+            if (!result.Written && OnStillFailed)
+                OnStillFailed(this, result.FileName);
+        });
+    if (m_stillWriter->Write(frame.Image, dest == fc_JpegFile, m_jpegQuality, target, fileName.isEmpty() ? 1 : 0))
+        return true;
+    StillDone(target, false, false, QStringLiteral("the disk does not keep up with the stills"));
+    return false;
 }
 
 bool TCaptureComponent::CaptureFrameSyncTo(TFrameCaptureDest dest, const QString &fileName)
 {
-    return WriteStill(dest, fileName);
+    TVideoFrame frame;
+    QString target;
+    if (!PrepareStill(dest, fileName, frame, target))
+        return false;
+    QString error;
+    bool written = false;
+    if (dest == fc_BmpFile) {
+        QByteArray bitmap;
+        QBuffer buffer(&bitmap);
+        written = buffer.open(QIODevice::WriteOnly) && frame.Image.save(&buffer, "BMP")
+                  && ReplaceFileContent(target, bitmap, &error);
+    } else {
+        if (!m_stillEncoder)
+            m_stillEncoder = std::make_unique<TJpegEncoder>();
+        written = m_stillEncoder->EncodeToFile(frame.Image, m_jpegQuality, target);
+        error = m_stillEncoder->LastError();
+    }
+    StillDone(target, fileName.isEmpty(), written, error);
+    return written;
 }
 
-bool TCaptureComponent::WriteStill(TFrameCaptureDest dest, const QString &fileName)
+bool TCaptureComponent::PrepareStill(TFrameCaptureDest dest, const QString &fileName, TVideoFrame &frame,
+                                     QString &target)
 {
     if (dest != fc_JpegFile && dest != fc_BmpFile)
         return false;
-    const TVideoFrame frame = LatestFrame();
+    frame = LatestFrame();
     if (frame.Image.isNull())
         return false;
-    QString target = fileName;
+    target = fileName;
     if (target.isEmpty()) {
         if (!m_storagePath.isEmpty())
             QDir().mkpath(m_storagePath);
         target = NextSequentialFileName(m_storagePath, m_autoFilePrefix,
                                         dest == fc_JpegFile ? QStringLiteral("jpg") : QStringLiteral("bmp"));
     }
-    if (dest == fc_BmpFile) {
-        QByteArray bitmap;
-        QBuffer buffer(&bitmap);
-        return buffer.open(QIODevice::WriteOnly) && frame.Image.save(&buffer, "BMP")
-               && ReplaceFileContent(target, bitmap);
-    }
-    if (!m_stillEncoder)
-        m_stillEncoder = std::make_unique<TJpegEncoder>();
-    if (m_stillEncoder->EncodeToFile(frame.Image, m_jpegQuality, target)) {
+    return true;
+}
+
+void TCaptureComponent::StillDone(const QString &fileName, bool autoNamed, bool written, const QString &error)
+{
+    if (written) {
         m_stillFailureLogged = false;
-        if (fileName.isEmpty() && OnStillWritten)
-            OnStillWritten(this, target);
-        return true;
+        if (autoNamed && OnStillWritten)
+            OnStillWritten(this, fileName);
+        return;
     }
     // A full disk fails every still: the reason is logged once, until a still is written again.
     if (OnLog && !std::exchange(m_stillFailureLogged, true))
-        OnLog(this, QStringLiteral("Cannot write ") + target + QStringLiteral(": ") + m_stillEncoder->LastError());
-    return false;
+        OnLog(this, QStringLiteral("Cannot write ") + fileName + QStringLiteral(": ") + error);
 }
 
 void TCaptureComponent::ShowDialog(TDialog dialog)

@@ -150,14 +150,20 @@ void SnapshotOnTimer(TCamera &camera)
     if (camera.Snapshot_Counter >= camera.recording_TakeSnapshotsInterval_sec) {
         camera.Snapshot_Counter = 0;
         TCameraControl *control = CameraControl(camera);
-        // A full disk fails every snapshot of the series: one line says so.
-        if ((!control || !control->CaptureFrameTo()) && !std::exchange(camera.Snapshot_FailureReported, true))
-            AddLogLine(Translate(QStringLiteral("ERROR: could not capture snapshot from camera ")) + camera.CustomTitle);
+        if (!control || !control->CaptureFrameTo())
+            CameraSnapshotFailed(camera);
     }
     if (camera.Snapshot_SecondsSinceLastDetection >= camera.recording_DurationOfSnapshots_sec)
         camera.Snapshot_Timer->SetEnabled(false);
     Increment(camera.Snapshot_SecondsSinceLastDetection);
     Increment(camera.Snapshot_Counter);
+}
+
+void CameraSnapshotFailed(TCamera &camera)
+{
+    // A full disk fails every snapshot of the series: one line says so.
+    if (!std::exchange(camera.Snapshot_FailureReported, true))
+        AddLogLine(Translate(QStringLiteral("ERROR: could not capture snapshot from camera ")) + camera.CustomTitle);
 }
 
 int EmailTimerInterval(int snapshotIntervalSec)

@@ -20,6 +20,8 @@ void CameraComponentLog(const TCamera &camera, const QString &text);
 // Handlers of Video_Timer (recording continuation) and Snapshot_Timer (snapshot series).
 void VideoOnTimer(TCamera &camera);
 void SnapshotOnTimer(TCamera &camera);
+// A snapshot of the series could not be taken or written (also when the still writer reports it later).
+void CameraSnapshotFailed(TCamera &camera);
 
 // Milliseconds from an alert to its email when snapshots are attached: two snapshot intervals and 300 ms,
 // or one interval and 300 ms when two would exceed 5 seconds.

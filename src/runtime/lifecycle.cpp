@@ -56,6 +56,7 @@ void WireEvents(TCamera &camera, TAdvancedCaptureComponent &grabber)
     grabber.OnStillWritten = [](TCaptureComponent *, const QString &fileName) {
         RuntimeServices().Snapshots.Written(fileName);
     };
+    grabber.OnStillFailed = [cam](TCaptureComponent *, const QString &) { CameraSnapshotFailed(*cam); };
     grabber.OnAuthenticationNeeded = [cam](TCaptureComponent *, TAuthenticationType, const QString &, const QString &,
                                            QString &, QString &) { CameraAuthenticationNeeded(*cam); };
     grabber.OnDeviceLost = [cam](TCaptureComponent *) { CameraDeviceLost(*cam); };

@@ -211,8 +211,21 @@ private slots:
         QVERIFY(c->CaptureFrameSyncTo(fc_JpegFile, QString()));
         const QString still = QDir(dir.path()).filePath(QStringLiteral("Cam_000008.jpg"));
         QVERIFY(QFile::exists(still));  // at once, no waiting
+        // The other form writes on the still writer's thread and tells when it is done.
+        QStringList announced, failed, logged;
+        c->OnStillWritten = [&](TCaptureComponent *, const QString &name) { announced << name; };
+        c->OnStillFailed = [&](TCaptureComponent *, const QString &name) { failed << name; };
+        c->OnLog = [&](TCaptureComponent *, const QString &text) { logged << text; };
         QVERIFY(c->CaptureFrameTo(fc_JpegFile, QString()));
-        QVERIFY(QFile::exists(QDir(dir.path()).filePath(QStringLiteral("Cam_000009.jpg"))));
+        const QString next = QDir(dir.path()).filePath(QStringLiteral("Cam_000009.jpg"));
+        QTRY_COMPARE(announced, QStringList{next});
+        QVERIFY(QFile::exists(next));
+        const QString unwritable = QDir(dir.path()).filePath(QStringLiteral("missing/x.jpg"));
+        QVERIFY(c->CaptureFrameTo(fc_JpegFile, unwritable));
+        QVERIFY(c->CaptureFrameTo(fc_JpegFile, unwritable));
+        QTRY_COMPARE(failed.size(), 2);
+        QCOMPARE(logged.size(), 1); // one line for the run of failures
+        QVERIFY(logged[0].startsWith("Cannot write " + unwritable));
 
         const QImage written(still);
         QCOMPARE(written.size(), QSize(320, 240));
@@ -226,7 +239,7 @@ private slots:
         c->StopRecording();
         QVERIFY(QFile::exists(QDir(dir.path()).filePath(QStringLiteral("Cam_000001.avi"))));
 
-        QVERIFY(!c->CaptureFrameSyncTo(fc_JpegFile, QDir(dir.path()).filePath(QStringLiteral("missing/x.jpg"))));
+        QVERIFY(!c->CaptureFrameSyncTo(fc_JpegFile, unwritable));
     }
 };
 

@@ -1,0 +1,72 @@
+#include "capture/stillwriter.h"
+
+#include "capture/jpegencoder.h"
+#include "core/safefile.h"
+
+#include <QBuffer>
+
+// The encoding and writing, on the writer's thread; one encoder serves every still.
+class TStillWriterWorker : public QObject
+{
+public:
+    TStillWriter::TResult Write(const QImage &image, bool jpeg, int quality, const QString &fileName)
+    {
+        TStillWriter::TResult result;
+        result.FileName = fileName;
+        if (jpeg) {
+            result.Written = m_encoder.EncodeToFile(image, quality, fileName);
+            if (!result.Written)
+                result.Error = m_encoder.LastError();
+            return result;
+        }
+        QByteArray bitmap;
+        QBuffer buffer(&bitmap);
+        if (!buffer.open(QIODevice::WriteOnly) || !image.save(&buffer, "BMP"))
+            result.Error = QStringLiteral("the picture cannot be converted");
+        else
+            result.Written = ReplaceFileContent(fileName, bitmap, &result.Error);
+        return result;
+    }
+
+private:
+    TJpegEncoder m_encoder;
+};
+
+TStillWriter::TStillWriter(std::function<void(const TResult &)> done, QObject *parent)
+    : QObject(parent), m_done(std::move(done)), m_worker(new TStillWriterWorker)
+{
+    m_thread.setObjectName(QStringLiteral("stills"));
+    m_worker->moveToThread(&m_thread);
+    m_thread.start();
+}
+
+TStillWriter::~TStillWriter()
+{
+    // Queued after the stills asked for: they are written first.
+    QMetaObject::invokeMethod(m_worker, [worker = m_worker] {
+        delete worker;
+        QThread::currentThread()->quit();
+    });
+    m_thread.wait();
+}
+
+bool TStillWriter::Write(const QImage &image, bool jpeg, int quality, const QString &fileName, int tag)
+{
+    if (m_waiting >= MaxWaiting)
+        return false;
+    ++m_waiting;
+    QMetaObject::invokeMethod(m_worker, [worker = m_worker, self = this, image, jpeg, quality, fileName, tag] {
+        TResult result = worker->Write(image, jpeg, quality, fileName);
+        result.Tag = tag;
+        // Back on the writer's own thread; not delivered once the writer is gone.
+        QMetaObject::invokeMethod(
+            self,
+            [self, result] {
+                --self->m_waiting;
+                if (self->m_done)
+                    self->m_done(result);
+            },
+            Qt::QueuedConnection);
+    });
+    return true;
+}
