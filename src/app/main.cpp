@@ -11,6 +11,7 @@
 #include "notify/alertsenders.h"
 #include "notify/mailservice.h"
 #include "platform/termination.h"
+#include "runtime/cameracontrol.h"
 #include "runtime/framestats.h"
 #include "runtime/runtimeservices.h"
 #include "settingsdialog/settingscommands.h"
@@ -27,30 +28,35 @@ int main(int argc, char *argv[])
     // The window may hide in the notification area; the program ends only when the main window closes.
     QApplication::setQuitOnLastWindowClosed(false);
 
-    // Everything process-wide lives here, from before the window until after it (declared first, destroyed
-    // last); the prompts a user answers are the message boxes.
+    // The composition root: everything process-wide lives in it, from before the window until after it
+    // (declared first, destroyed last). Every implementation the runtime calls through is installed in
+    // this block; start-up refuses to run when one is missing (TRuntimeServices::Missing).
     TRuntimeServices services;
-    TQtPrompts prompts;
+    TQtPrompts prompts;                                      // the prompts a user answers: message boxes
     services.Core().Prompts = &prompts;
-    // The notifications outlive the main window, whose shutdown releases the mail components.
-    TMailService mail;
-    TAlertSenders alertSenders;
+    services.Mail = std::make_unique<TMailService>();        // alert, snapshot and test emails
+    services.AlertSenders = std::make_unique<TAlertSenders>(); // a camera's due alert email and SMS
+    services.LocalNetworkSearch = std::make_unique<TCameraAddressRefresh>(); // down cameras' addresses
+    TComponentControlResolver controls;                      // a camera's capture component as its control
+    services.ControlResolver = &controls;
 
     const bool hide = HasHideSwitch(QApplication::arguments());
-    // Refreshes the addresses of down cameras from the reconnection tick; outlives the form.
-    TCameraAddressRefresh addressRefresh;
-    TMainForm form(TMainFormOptions{hide, QString()});
+    TMainForm form(TMainFormOptions{hide, QString()});       // the main window sink of the core services
     TCameraWiring cameras(form);
-    cameras.Reconnector().LocalNetworkSearch = &addressRefresh;
+    services.ViewPlacer = &cameras;                          // camera views go into its grid
     TMonitoringWiring monitoring(form);
+    services.Window = &monitoring.RuntimeWindow();           // the main window as the runtime sees it
+    services.SirenPlayer = &monitoring.SirenPlayer();        // the window's hidden player
     TSMSControl smsControl;
     TSettingsCommands settings(form, *form.ReconnectTimer, cameras);
     TCameraListCommands cameraList(form, cameras, settings);
-    form.Plug({cameras, cameraList, monitoring, settings, smsControl, mail});
+    form.Plug({cameras, cameraList, monitoring, settings, smsControl, *services.Mail});
     QObject::connect(&form, &TMainForm::Ended, &app, &QCoreApplication::quit, Qt::QueuedConnection);
     // Installed before start-up so that a request arriving meanwhile is served once the loop runs.
     platform::InstallTerminationHandler([&form] { form.SystemCloseRequest(); });
 
+    if (services.RefuseIfIncomplete())
+        return 1;
     const auto frameStats = StartFrameStatsIfEnabled();
     if (!form.Startup())
         return 0;

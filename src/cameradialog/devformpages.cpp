@@ -5,6 +5,7 @@
 #include "cameradialog/proxysettings.h"
 #include "cameradialog/scheduleeditor.h"
 #include "capture/capturecomponent.h"
+#include "runtime/runtimeservices.h"
 
 #include <QCheckBox>
 #include <QComboBox>
@@ -79,7 +80,7 @@ QToolButton *MakeHelpButton(QWidget *parent)
 
 TCaptureComponent *MakePreview(QWidget *parent)
 {
-    auto *preview = new TCaptureComponent(parent);
+    auto *preview = new TCaptureComponent(RuntimeServices().Capture, parent);
     preview->SetColor(Qt::black);
     preview->SetFontColor(Qt::white);
     preview->SetShowCaption(true);

@@ -15,10 +15,12 @@
 
 #include <cstring>
 
-TCaptureComponent::TCaptureComponent(QWidget *parent)
+TCaptureComponent::TCaptureComponent(std::shared_ptr<TCaptureServices> services, QWidget *parent)
     : QWidget(parent), m_detector(std::make_unique<TMotionDetector>()),
       m_shared(std::make_shared<TCaptureShared>()), m_color(palette().color(QPalette::Window))
 {
+    Q_ASSERT(services);
+    m_shared->Services = std::move(services);
     setAttribute(Qt::WA_OpaquePaintEvent);
     m_overlays.Texts.resize(1);
     m_shared->Detector = m_detector.get();
@@ -77,7 +79,9 @@ void TCaptureComponent::EnsureEngine()
     if (m_thread)
         return;
     m_thread = new QThread;
-    m_thread->setObjectName(QStringLiteral("capture"));
+    // Named per camera once the component knows its file prefix (the camera's title), for profilers and
+    // debuggers.
+    m_thread->setObjectName(m_autoFilePrefix.isEmpty() ? QStringLiteral("capture") : QStringLiteral("capture ") + m_autoFilePrefix);
     m_engine = new TCaptureEngine(m_shared);
     m_engine->moveToThread(m_thread);
     connect(m_thread, &QThread::finished, m_engine, &QObject::deleteLater);

@@ -60,7 +60,8 @@ class TCaptureComponent : public QWidget
 public:
     static constexpr int MaxOverlays = 256;  // highest overlay index accepted is MaxOverlays - 1
 
-    explicit TCaptureComponent(QWidget *parent = nullptr);
+    // services: the program's shared buffers, turns and file numbers (the runtime's Capture).
+    explicit TCaptureComponent(std::shared_ptr<TCaptureServices> services, QWidget *parent = nullptr);
     ~TCaptureComponent() override;
 
     // --- standard panel properties

@@ -101,10 +101,10 @@ bool TCaptureEngine::DeliverJpeg(QByteArrayView jpeg, qint64 time)
 {
     if (m_decodeFailures >= FailingDecodesInARow && !m_lastDecodeFailure.hasExpired(FailingDecodePauseMs))
         return false;
-    const TFrameTurn turn;
+    const TFrameTurn turn(m_shared->Services->Turns);
     TFrameStages stages(m_shared->Stages);
     QImage image;
-    if (!m_decoder.Decode(jpeg, m_pool, image)) {
+    if (!m_decoder.Decode(jpeg, *m_shared->Services->Frames, image)) {
         ++m_decodeFailures; // a corrupt picture is skipped
         m_lastDecodeFailure.start();
         return false;
@@ -116,7 +116,7 @@ bool TCaptureEngine::DeliverJpeg(QByteArrayView jpeg, qint64 time)
 
 bool TCaptureEngine::DeliverImage(QImage image, qint64 time)
 {
-    const TFrameTurn turn;
+    const TFrameTurn turn(m_shared->Services->Turns);
     TFrameStages stages(m_shared->Stages);
     return Process(std::move(image), time, stages);
 }
@@ -160,7 +160,7 @@ bool TCaptureEngine::Process(QImage image, qint64 time, TFrameStages &stages)
     for (const auto &sink : m_sinks)
         sink->TakeFrame(frame);
     stages.Skip();
-    QImage shown = DisplayPicture(frame.Image, viewArea, viewAspect);
+    QImage shown = DisplayPicture(*m_shared->Services->Frames, frame.Image, viewArea, viewAspect);
     stages.Lap(&TStageTimes::DisplayNs);
     Publish(frame, std::move(shown), analysed ? &motion : nullptr);
     stages.Finish();

@@ -7,6 +7,7 @@
 // -> latest-frame slot (+ motion result) -> one queued "frames ready" call to the UI thread.
 // The slot holds only the newest frame, so a slow UI skips pictures but never grows memory.
 #include "capture/captureenums.h"
+#include "capture/captureservices.h"
 #include "capture/frame.h"
 #include "capture/jpegdecoder.h"
 #include "capture/motiondetector.h"
@@ -74,6 +75,7 @@ struct TCaptureShared
     static constexpr int MaxPendingPushes = 8;
     static constexpr int MaxPendingMotionEvents = 256;
 
+    std::shared_ptr<TCaptureServices> Services; // the program's shared buffers, turns and file numbers; set at creation
     TMotionDetector *Detector = nullptr;       // owned by the component, used by both threads
     std::atomic<bool> MotionEnabled{false};    // events are raised for frames analysed while this was set
     std::atomic<bool> Stopping{false};         // the component is going away: finish quickly
@@ -156,7 +158,6 @@ private:
     std::shared_ptr<TCaptureShared> m_shared;
     TCaptureSource *m_source = nullptr;
     TJpegDecoder m_decoder;
-    TFramePool m_pool;
     quint64 m_session = 0;
     quint32 m_frameNumber = 0;
     QElapsedTimer m_sinceStart;

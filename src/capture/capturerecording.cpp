@@ -38,7 +38,7 @@ bool TCaptureComponent::StartRecording()
     options.CompressorIndex = m_videoCompressor >= 0 && m_videoCompressor < compressors ? m_videoCompressor : 0;
     if (!m_storagePath.isEmpty())
         QDir().mkpath(m_storagePath);
-    const QString fileName = NextSequentialFileName(m_storagePath, m_autoFilePrefix, QStringLiteral("avi"));
+    const QString fileName = m_shared->Services->FileNames.Next(m_storagePath, m_autoFilePrefix, QStringLiteral("avi"));
     QString error;
     if (!m_recording->Start(fileName, options, error)) {
         m_recordingStartFailed = true;
@@ -154,7 +154,7 @@ bool TCaptureComponent::PrepareStill(TFrameCaptureDest dest, const QString &file
     if (target.isEmpty()) {
         if (!m_storagePath.isEmpty())
             QDir().mkpath(m_storagePath);
-        target = NextSequentialFileName(m_storagePath, m_autoFilePrefix,
+        target = m_shared->Services->FileNames.Next(m_storagePath, m_autoFilePrefix,
                                         dest == fc_JpegFile ? QStringLiteral("jpg") : QStringLiteral("bmp"));
     }
     return true;

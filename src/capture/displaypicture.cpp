@@ -17,7 +17,7 @@ QSize ShownPictureSize(QSize picture, QSize area, TAspectRatio mode)
     return area;
 }
 
-QImage DisplayPicture(const QImage &frame, QSize area, TAspectRatio mode)
+QImage DisplayPicture(TFrameBufferPool &pool, const QImage &frame, QSize area, TAspectRatio mode)
 {
     if (area.isEmpty() || frame.isNull())
         return {};
@@ -25,7 +25,7 @@ QImage DisplayPicture(const QImage &frame, QSize area, TAspectRatio mode)
     if (size.isEmpty() || size.width() >= frame.width() || size.height() >= frame.height()
         || frame.format() != QImage::Format_RGB32)
         return frame;
-    QImage picture = TakeFramePicture(size);
+    QImage picture = pool.Take(size);
     if (picture.isNull())
         return frame;  // no memory for the small one: the view scales the frame itself
     // Each target pixel takes the source pixel under its centre, column (2x + 1) * W / (2w), stepped along

@@ -5,6 +5,7 @@
 // between two frames a camera keeps one frame (its detector's base and still-capture slot) plus the small
 // picture.
 #include "capture/captureenums.h"
+#include "capture/framebuffers.h"
 
 #include <QImage>
 #include <QSize>
@@ -16,5 +17,5 @@ QSize ShownPictureSize(QSize picture, QSize area, TAspectRatio mode);
 
 // The picture for a view of `area` device pixels (empty: the frame is not on screen): a null image when the
 // frame is not on screen; the frame scaled to its shown size (nearest pixel, as the painter draws it) when
-// that is smaller than the frame; otherwise the frame itself, unscaled and uncopied.
-QImage DisplayPicture(const QImage &frame, QSize area, TAspectRatio mode);
+// that is smaller than the frame (a picture of the pool); otherwise the frame itself, unscaled and uncopied.
+QImage DisplayPicture(TFrameBufferPool &pool, const QImage &frame, QSize area, TAspectRatio mode);

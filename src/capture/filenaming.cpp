@@ -3,23 +3,8 @@
 #include <QDir>
 #include <QDirIterator>
 #include <QFileInfo>
-#include <QHash>
-#include <QMutex>
 
 namespace {
-
-QMutex counterLock;
-QHash<QString, qint64> lastNumbers; // key: folder \n prefix \n extension (lower case) -> last number given
-// clean folder path -> the largest number of each name stem (the name without its number and extension)
-// and extension in a listing made elsewhere (NoteFolderListing): a handful of entries for a hundred
-// thousand files.
-struct TStem
-{
-    QString Stem;
-    QString DotExtension; // lower case
-    qint64 Largest = 0;
-};
-QHash<QString, QList<TStem>> noted;
 
 bool EndsInSeparator(const QString &folder)
 {
@@ -41,12 +26,15 @@ qint64 NumberInName(const QString &name, const QString &prefix, const QString &d
     return QStringView(name).mid(begin, end - begin).toLongLong();
 }
 
-qint64 LargestNumberInFolder(const QString &folder, const QString &prefix, const QString &dotExtension)
+} // namespace
+
+qint64 TFileNumbering::LargestNumberInFolder(const QString &folder, const QString &prefix,
+                                             const QString &dotExtension) const
 {
     // A stem holds every digit before the extension, so a prefix that ends in a digit is looked up in the
     // folder itself (ours end in "_").
-    const auto listing = noted.constFind(QDir::cleanPath(folder));
-    if (listing != noted.cend() && !(!prefix.isEmpty() && prefix.back().isDigit())) {
+    const auto listing = m_noted.constFind(QDir::cleanPath(folder));
+    if (listing != m_noted.cend() && !(!prefix.isEmpty() && prefix.back().isDigit())) {
         qint64 largest = 0;
         for (const TStem &stem : *listing)
             if (stem.Stem.startsWith(prefix) && stem.DotExtension == dotExtension.toLower())
@@ -61,9 +49,7 @@ qint64 LargestNumberInFolder(const QString &folder, const QString &prefix, const
     return largest;
 }
 
-} // namespace
-
-QString NextSequentialFileName(const QString &folder, const QString &prefix, const QString &extension)
+QString TFileNumbering::Next(const QString &folder, const QString &prefix, const QString &extension)
 {
     const QString dotExtension = QLatin1Char('.') + extension;
     QString head = folder;
@@ -72,10 +58,10 @@ QString NextSequentialFileName(const QString &folder, const QString &prefix, con
     head += prefix;
 
     const QString key = QDir::cleanPath(folder) + QLatin1Char('\n') + prefix + QLatin1Char('\n') + extension.toLower();
-    QMutexLocker locker(&counterLock);
-    auto found = lastNumbers.find(key);
-    if (found == lastNumbers.end())
-        found = lastNumbers.insert(key, LargestNumberInFolder(folder, prefix, dotExtension));
+    QMutexLocker locker(&m_lock);
+    auto found = m_lastNumbers.find(key);
+    if (found == m_lastNumbers.end())
+        found = m_lastNumbers.insert(key, LargestNumberInFolder(folder, prefix, dotExtension));
     QString name;
     do {
         ++found.value();
@@ -84,7 +70,7 @@ QString NextSequentialFileName(const QString &folder, const QString &prefix, con
     return name;
 }
 
-void NoteFolderListing(const QString &folder, const QStringList &names)
+void TFileNumbering::NoteFolderListing(const QString &folder, const QStringList &names)
 {
     QHash<QString, TStem> stems; // stem \n extension
     for (const QString &name : names) {
@@ -102,13 +88,6 @@ void NoteFolderListing(const QString &folder, const QStringList &names)
         stem.DotExtension = extension;
         stem.Largest = qMax(stem.Largest, QStringView(name).mid(begin, dot - begin).toLongLong());
     }
-    QMutexLocker locker(&counterLock);
-    noted.insert(QDir::cleanPath(folder), stems.values());
-}
-
-void ResetSequentialFileNames()
-{
-    QMutexLocker locker(&counterLock);
-    lastNumbers.clear();
-    noted.clear();
+    QMutexLocker locker(&m_lock);
+    m_noted.insert(QDir::cleanPath(folder), stems.values());
 }

@@ -17,7 +17,7 @@
 
 namespace {
 
-// The buffer's size is kept in front of its pixels.
+// The buffer's header (TFrameBufferPool::THeader) is kept in front of its pixels.
 constexpr size_t HeaderBytes = 64;
 
 // Large buffers (whole frames) are mapped from the system directly rather than taken from the C library's
@@ -52,147 +52,152 @@ unsigned char *AllocateBlock(size_t bytes)
     return static_cast<unsigned char *>(std::malloc(bytes));
 }
 
-size_t BufferBytes(const unsigned char *block)
-{
-    return *reinterpret_cast<const size_t *>(block);
-}
-
 void FreeBlock(unsigned char *block)
 {
+    const size_t bytes = *reinterpret_cast<const size_t *>(block); // THeader::Bytes comes first
 #if defined(Q_OS_UNIX)
-    if (HeaderBytes + BufferBytes(block) >= MappedFromBytes) {
-        munmap(block, HeaderBytes + BufferBytes(block));
+    if (HeaderBytes + bytes >= MappedFromBytes) {
+        munmap(block, HeaderBytes + bytes);
         return;
     }
 #endif
     std::free(block);
 }
 
-class TFrameBufferCache
+} // namespace
+
+// Each block's header holds its size and the pool it goes back to.
+struct TFrameBufferPool::THeader
 {
-public:
-    TFrameBufferCache() : m_turnCount(std::max(1, QThread::idealThreadCount())), m_turns(m_turnCount) {}
+    size_t Bytes;
+    TFrameBufferPool *Pool;
+};
+static_assert(sizeof(TFrameBufferPool::THeader) <= HeaderBytes);
 
-    bool TakeTurn() { return m_turns.tryAcquire(1, TFrameTurn::WaitMs); }
-    void GiveTurn() { m_turns.release(); }
-    int TurnCount() const { return m_turnCount; }
+std::shared_ptr<TFrameBufferPool> TFrameBufferPool::Create()
+{
+    // The last owner retires the pool; it goes once the last picture taken from it is gone too.
+    return std::shared_ptr<TFrameBufferPool>(new TFrameBufferPool, [](TFrameBufferPool *pool) { pool->Retire(); });
+}
 
-    unsigned char *Take(size_t bytes)
+size_t TFrameBufferPool::BlockBytes(const unsigned char *block)
+{
+    return reinterpret_cast<const THeader *>(block)->Bytes;
+}
+
+QImage TFrameBufferPool::Take(QSize size)
+{
+    if (size.isEmpty())
+        return {};
+    const qsizetype bytesPerLine = qsizetype(size.width()) * 4;
+    const size_t bytes = size_t(bytesPerLine) * size_t(size.height());
+    unsigned char *block = nullptr;
     {
-        {
-            QMutexLocker lock(&m_mutex);
-            // The buffer given back last first: some of it may still be in the processor's caches.
-            for (auto it = m_spare.rbegin(); it != m_spare.rend(); ++it) {
-                if (BufferBytes(*it) == bytes) {
-                    unsigned char *block = *it;
-                    m_spare.erase(std::next(it).base());
-                    m_spareBytes -= bytes;
-                    return block;
-                }
+        QMutexLocker lock(&m_mutex);
+        ++m_outstanding;
+        // The buffer given back last first: some of it may still be in the processor's caches.
+        for (auto it = m_spare.rbegin(); it != m_spare.rend(); ++it) {
+            if (BlockBytes(*it) == bytes) {
+                block = *it;
+                m_spare.erase(std::next(it).base());
+                m_spareBytes -= bytes;
+                break;
             }
         }
-        unsigned char *block = AllocateBlock(HeaderBytes + bytes);
-        if (block)
-            *reinterpret_cast<size_t *>(block) = bytes;
-        return block;
     }
+    if (!block) {
+        block = AllocateBlock(HeaderBytes + bytes);
+        if (!block) {
+            Return(nullptr);
+            return {};
+        }
+        *reinterpret_cast<THeader *>(block) = THeader{bytes, this};
+    }
+    return QImage(block + HeaderBytes, size.width(), size.height(), bytesPerLine, QImage::Format_RGB32,
+                  &TFrameBufferPool::ReturnBlock, block);
+}
 
-    void Return(unsigned char *block)
+void TFrameBufferPool::ReturnBlock(void *block)
+{
+    auto *bytes = static_cast<unsigned char *>(block);
+    reinterpret_cast<THeader *>(bytes)->Pool->Return(bytes);
+}
+
+void TFrameBufferPool::Return(unsigned char *block)
+{
+    std::vector<unsigned char *> freed;
+    bool last = false;
     {
-        std::vector<unsigned char *> freed;
-        {
-            QMutexLocker lock(&m_mutex);
+        QMutexLocker lock(&m_mutex);
+        last = --m_outstanding == 0 && m_retired;
+        if (!block) {
+        } else if (m_retired) {
+            freed.push_back(block);
+        } else {
             int sameSize = 0;
             for (unsigned char *spare : m_spare)
-                sameSize += BufferBytes(spare) == BufferBytes(block);
+                sameSize += BlockBytes(spare) == BlockBytes(block);
             if (sameSize >= MaxSpareFrameBuffers) {
                 freed.push_back(block);
             } else {
                 m_spare.push_back(block);
-                m_spareBytes += BufferBytes(block);
+                m_spareBytes += BlockBytes(block);
             }
             // Over the byte bound: forget spares of other sizes first (a camera changed its picture size),
             // then the oldest.
             while (m_spareBytes > MaxSpareFrameBufferBytes && m_spare.size() > 2) {
                 auto victim = std::find_if(m_spare.begin(), m_spare.end(), [&](const unsigned char *spare) {
-                    return BufferBytes(spare) != BufferBytes(block);
+                    return BlockBytes(spare) != BlockBytes(block);
                 });
                 if (victim == m_spare.end())
                     victim = m_spare.begin();
-                m_spareBytes -= BufferBytes(*victim);
+                m_spareBytes -= BlockBytes(*victim);
                 freed.push_back(*victim);
                 m_spare.erase(victim);
             }
         }
-        for (unsigned char *spare : freed)
-            FreeBlock(spare);
     }
+    for (unsigned char *spare : freed)
+        FreeBlock(spare);
+    if (last)
+        delete this;
+}
 
-    int Spare()
+void TFrameBufferPool::Retire()
+{
+    std::vector<unsigned char *> spare;
+    bool gone = false;
     {
         QMutexLocker lock(&m_mutex);
-        return int(m_spare.size());
+        m_retired = true;
+        spare.swap(m_spare);
+        m_spareBytes = 0;
+        gone = m_outstanding == 0;
     }
-
-    qint64 SpareBytes()
-    {
-        QMutexLocker lock(&m_mutex);
-        return qint64(m_spareBytes);
-    }
-
-private:
-    QMutex m_mutex;
-    std::vector<unsigned char *> m_spare;
-    size_t m_spareBytes = 0;
-    const int m_turnCount;
-    QSemaphore m_turns;
-};
-
-// Never destroyed: pictures may be released by static destructors after the end of main().
-TFrameBufferCache &Cache()
-{
-    static auto *cache = new TFrameBufferCache;
-    return *cache;
+    for (unsigned char *block : spare)
+        FreeBlock(block);
+    if (gone)
+        delete this;
 }
 
-void ReturnBuffer(void *block)
+int TFrameBufferPool::Spare() const
 {
-    Cache().Return(static_cast<unsigned char *>(block));
+    QMutexLocker lock(&m_mutex);
+    return int(m_spare.size());
 }
 
-} // namespace
-
-QImage TakeFramePicture(QSize size)
+qint64 TFrameBufferPool::SpareBytes() const
 {
-    if (size.isEmpty())
-        return {};
-    const qsizetype bytesPerLine = qsizetype(size.width()) * 4;
-    unsigned char *block = Cache().Take(size_t(bytesPerLine) * size_t(size.height()));
-    if (!block)
-        return {};
-    return QImage(block + HeaderBytes, size.width(), size.height(), bytesPerLine, QImage::Format_RGB32, ReturnBuffer,
-                  block);
+    QMutexLocker lock(&m_mutex);
+    return qint64(m_spareBytes);
 }
 
-int SpareFrameBuffers()
-{
-    return Cache().Spare();
-}
+TFrameTurns::TFrameTurns() : m_count(std::max(1, QThread::idealThreadCount())), m_turns(m_count) {}
 
-qint64 SpareFrameBufferBytes()
-{
-    return Cache().SpareBytes();
-}
-
-TFrameTurn::TFrameTurn() : m_held(Cache().TakeTurn()) {}
+TFrameTurn::TFrameTurn(TFrameTurns &turns) : m_turns(turns), m_held(turns.m_turns.tryAcquire(1, WaitMs)) {}
 
 TFrameTurn::~TFrameTurn()
 {
     if (m_held)
-        Cache().GiveTurn();
-}
-
-int FrameTurns()
-{
-    return Cache().TurnCount();
+        m_turns.m_turns.release();
 }

@@ -6,21 +6,6 @@
 
 #include <algorithm>
 
-QImage TFramePool::Take(QSize size)
-{
-    return TakeFramePicture(size);
-}
-
-int TFramePool::Size() const
-{
-    return SpareFrameBuffers();
-}
-
-qint64 TFramePool::KeptBytes() const
-{
-    return SpareFrameBufferBytes();
-}
-
 namespace {
 
 // Every whole JPEG ends with the EOI marker FF D9, possibly followed by a little padding. Inside the
@@ -55,7 +40,7 @@ void TJpegDecoder::Renew()
     m_handle = tjInitDecompress();
 }
 
-bool TJpegDecoder::Decode(QByteArrayView jpeg, TFramePool &pool, QImage &out)
+bool TJpegDecoder::Decode(QByteArrayView jpeg, TFrameBufferPool &pool, QImage &out)
 {
     if (!m_handle) {
         m_error = QStringLiteral("no JPEG decoder");

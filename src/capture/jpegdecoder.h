@@ -8,22 +8,6 @@
 
 #include <vector>
 
-// Where a decoder takes its frame buffers: the buffers shared by all cameras (capture/framebuffers.h). A
-// buffer handed out is shared with whoever keeps the frame (display slot, detector, recorder); it is taken
-// again only when those have let go, so a frame that someone still holds is never overwritten.
-class TFramePool
-{
-public:
-    static constexpr qint64 MaxKeptBytes = MaxSpareFrameBufferBytes;
-
-    // A Format_RGB32 picture of that size that nobody else holds (a spare one or a new one). Its buffer goes
-    // back by itself once the last copy of the picture is gone.
-    QImage Take(QSize size);
-    // Spare buffers kept for reuse, and their bytes (shared by all pools).
-    int Size() const;
-    qint64 KeptBytes() const;
-};
-
 class TJpegDecoder
 {
 public:
@@ -45,7 +29,7 @@ public:
     // or data that ends before the picture does), data that is not JPEG, a size beyond MaxSide, a size the
     // data is far too small for, or a fatal decoder error gives false and leaves `out` alone; recoverable
     // oddities that still give a whole picture are accepted.
-    bool Decode(QByteArrayView jpeg, TFramePool &pool, QImage &out);
+    bool Decode(QByteArrayView jpeg, TFrameBufferPool &pool, QImage &out);
     // Why the last Decode failed.
     QString LastError() const { return m_error; }
 

@@ -7,6 +7,7 @@
 #include "mainwindow/mainform.h"
 #include "runtime/cameracontrol.h"
 #include "runtime/cameraoverlays.h"
+#include "runtime/runtimeservices.h"
 
 namespace {
 
@@ -18,12 +19,13 @@ TCamera *CameraAt(int index)
 
 } // namespace
 
-TCameraWiring::TCameraWiring(TMainForm &form) : m_form(form)
-{
-    InstallComponentCameraControl();
-}
+TCameraWiring::TCameraWiring(TMainForm &form) : m_form(form) {}
 
-TCameraWiring::~TCameraWiring() { SetCameraViewPlacer(nullptr); }
+TCameraWiring::~TCameraWiring()
+{
+    if (RuntimeServices().ViewPlacer == this)
+        RuntimeServices().ViewPlacer = nullptr;
+}
 
 void TCameraWiring::LoadCameras() { ::LoadCameras(*this); }
 void TCameraWiring::SaveCameras() { ::SaveCameras(*this); }
@@ -37,7 +39,8 @@ void TCameraWiring::ReleaseCameraGrid()
         for (const auto &camera : App().Cameras)
             if (camera->Grabber)
                 m_grid->RemoveView(camera->Grabber);
-    SetCameraViewPlacer(nullptr);
+    // Cameras made from now on get no view.
+    m_grid = nullptr;
 }
 
 void TCameraWiring::FullScreen()
@@ -78,7 +81,6 @@ QWidget *TCameraWiring::CreateCameraGrid(QWidget *parent)
             camera->Grabber->SetDisplayFullScreen(0, true);
     };
     m_grid = grid;
-    SetCameraViewPlacer(this);
     return grid;
 }
 

@@ -14,7 +14,8 @@ class TMainForm;
 class TCameraWiring : public TCameraListHost, public ICameraLifetime, public TCameraViewPlacer
 {
 public:
-    // The wiring must live as long as the form, which it serves once plugged in.
+    // The wiring must live as long as the form, which it serves once plugged in; app/main.cpp installs it
+    // as the runtime's camera view placer (views go into the grid made by CreateCameraGrid).
     explicit TCameraWiring(TMainForm &form);
     ~TCameraWiring() override;
     TCameraWiring(const TCameraWiring &) = delete;

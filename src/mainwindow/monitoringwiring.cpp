@@ -5,6 +5,7 @@
 #include "runtime/cameracontrol.h"
 #include "runtime/housekeeping.h"
 #include "runtime/monitoring.h"
+#include "runtime/runtimeservices.h"
 #include "runtime/siren.h"
 
 #include <QToolButton>
@@ -22,11 +23,11 @@ QString MonitoringIconName(int imageIndex)
 class TMainFormRuntimeWindow : public QObject, public TRuntimeWindow
 {
 public:
-    explicit TMainFormRuntimeWindow(TMainForm &form) : QObject(&form), m_form(form) { SetRuntimeWindow(this); }
+    explicit TMainFormRuntimeWindow(TMainForm &form) : QObject(&form), m_form(form) {}
     ~TMainFormRuntimeWindow() override
     {
-        if (RuntimeWindow() == this)
-            SetRuntimeWindow(nullptr);
+        if (RuntimeServices().Window == this)
+            RuntimeServices().Window = nullptr;
     }
 
     void SetMonitoringButton(const QString &caption, int imageIndex) override
@@ -51,12 +52,11 @@ TCaptureComponent *AudioPlayer(const TMainForm &form)
 
 TMonitoringWiring::TMonitoringWiring(TMainForm &form)
 {
-    auto *player = new TCaptureComponent(&form);
+    auto *player = new TCaptureComponent(RuntimeServices().Capture, &form);
     player->setObjectName(QLatin1String(AudioPlayerName));
     player->hide();
-    new TComponentSirenPlayer(*player);
-    InstallComponentCameraControl();
-    new TMainFormRuntimeWindow(form);
+    m_sirenPlayer = new TComponentSirenPlayer(*player);
+    m_window = new TMainFormRuntimeWindow(form);
     form.ToolButton3->setIcon(form.LoadIcon(MonitoringIconName(StartMonitoringImage)));
 }
 

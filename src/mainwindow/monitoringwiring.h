@@ -4,13 +4,19 @@ class TMainForm;
 class TCaptureComponent;
 
 #include "core/subsystems.h"
+#include "runtime/cameraports.h"
+#include "runtime/siren.h"
 
-// Creates the window's hidden siren player (AudioPlayer) and installs the camera controls, the siren player
-// and the window itself as the runtime's window. Create one, before Startup(), living as long as the form.
+// Creates the window's hidden siren player (AudioPlayer) and the window as the runtime sees it, both child
+// objects of the form; app/main.cpp installs them into the runtime's services. Create one, before
+// Startup(), living as long as the form.
 class TMonitoringWiring : public IMonitoringCommands
 {
 public:
     explicit TMonitoringWiring(TMainForm &form);
+
+    TSirenPlayer &SirenPlayer() const { return *m_sirenPlayer; }
+    TRuntimeWindow &RuntimeWindow() const { return *m_window; }
 
     void MonitoringButton() override;
     void StartSelectedCamera(int delaySeconds) override;
@@ -18,6 +24,10 @@ public:
     void StopAllDetectors() override;
     void SurveyOutputFolder() override;
     void StopAudioPlayer() override;
+
+private:
+    TSirenPlayer *m_sirenPlayer; // owned by the player component, a child of the form
+    TRuntimeWindow *m_window;    // a child of the form
 };
 
 // The hidden siren player of a wired window; nullptr before WireMonitoring.

@@ -1,24 +1,21 @@
 #include "notify/mailservice.h"
 
 #include "core/timer.h"
+#include "runtime/runtimeservices.h"
 
-namespace {
+TMailService *MailService()
+{
+    // The runtime's services own the one installed (app/main.cpp, or a test); it is a TMailService.
+    return dynamic_cast<TMailService *>(RuntimeServices().Mail.get());
+}
 
-TMailService *g_installed = nullptr;
-
-} // namespace
-
-TMailService *MailService() { return g_installed; }
-
-TMailService::TMailService() : m_previous(g_installed) { g_installed = this; }
+TMailService::TMailService() = default;
 
 TMailService::~TMailService()
 {
     m_released = true;
     m_waiting.clear();
     StopWorkers();
-    if (g_installed == this)
-        g_installed = m_previous;
 }
 
 void TMailService::Transfer(const TMailConnection &connection, const TMailMessage &message, TDone done)

@@ -1,7 +1,8 @@
 #pragma once
 // The program's mail service: the shared SMTP client and its queue that every camera's alert and snapshot
 // email goes through, the transfers running on worker threads, and the once-per-run hint for Google mail.
-// app/main.cpp creates one for the run (tests create their own); it installs itself for its lifetime.
+// app/main.cpp installs one into the runtime's services for the run (TRuntimeServices::Mail); tests
+// install their own.
 #include "core/subsystems.h"
 #include "notify/mailtransfer.h"
 
@@ -71,8 +72,7 @@ private:
     quint64 m_lastId = 0;
     bool m_released = false;
     bool m_gmailHintShown = false;
-    TMailService *m_previous = nullptr;
 };
 
-// The installed service, or nullptr (then no email is sent).
+// The service installed in the runtime's services, or nullptr (then no email is sent).
 TMailService *MailService();

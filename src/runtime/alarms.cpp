@@ -8,6 +8,7 @@
 #include "core/translation.h"
 #include "runtime/cameraports.h"
 #include "runtime/housekeeping.h"
+#include "runtime/runtimeservices.h"
 #include "runtime/runtimesupport.h"
 #include "runtime/siren.h"
 
@@ -16,8 +17,6 @@
 #include <utility>
 
 namespace {
-
-IAlertSenders *g_alertSenders = nullptr;
 
 void Increment(int &count)
 {
@@ -182,16 +181,18 @@ void WriteAlarmLine(const TCamera &camera, const QString &action)
     ShowAlartOnBaloonIfNeeded(LogLine(Now(), text));
 }
 
-void SetAlertSenders(IAlertSenders *senders) { g_alertSenders = senders; }
-
+// The root is checked at start-up (TRuntimeServices::Missing): a missing sender there is a programming
+// error, and one a test left out is caught here.
 void SendEmailAlert(TCamera &camera)
 {
-    if (g_alertSenders)
-        g_alertSenders->EmailOnTimer(camera);
+    Q_ASSERT(RuntimeServices().AlertSenders);
+    if (IAlertSenders *senders = RuntimeServices().AlertSenders.get())
+        senders->EmailOnTimer(camera);
 }
 
 void SendSMSAlert(TCamera &camera)
 {
-    if (g_alertSenders)
-        g_alertSenders->SMSOnTimer(camera);
+    Q_ASSERT(RuntimeServices().AlertSenders);
+    if (IAlertSenders *senders = RuntimeServices().AlertSenders.get())
+        senders->SMSOnTimer(camera);
 }

@@ -32,7 +32,7 @@ int EmailTimerInterval(int snapshotIntervalSec);
 void WriteAlarmLine(const TCamera &camera, const QString &action);
 
 // The notifications' alert senders (the camera's EmailOnTimer and SMSOnTimer), implemented in a higher
-// folder and installed there; until one is installed an alert that is due goes nowhere.
+// folder and installed into the runtime's services (TRuntimeServices::AlertSenders).
 class IAlertSenders
 {
 public:
@@ -40,8 +40,6 @@ public:
     virtual void EmailOnTimer(TCamera &camera) = 0;
     virtual void SMSOnTimer(TCamera &camera) = 0;
 };
-// Installs the senders (not owned); nullptr removes them.
-void SetAlertSenders(IAlertSenders *senders);
-// Runs the installed sender (the camera's Email_Timer and SMS_Timer ticks); nothing when none is installed.
+// Runs the installed sender (the camera's Email_Timer and SMS_Timer ticks).
 void SendEmailAlert(TCamera &camera);
 void SendSMSAlert(TCamera &camera);

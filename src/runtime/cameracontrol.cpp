@@ -2,6 +2,7 @@
 
 #include "capture/capturecomponent.h"
 #include "core/camera.h"
+#include "runtime/runtimeservices.h"
 
 namespace {
 // Overlay slots of the monitoring state and the clock.
@@ -59,23 +60,9 @@ bool TComponentCameraControl::CaptureFrameSyncTo() { return m_component.CaptureF
 
 bool TComponentCameraControl::IsDown() const { return m_component.CurrentState() == cs_Down; }
 
-namespace {
-
-class TComponentControlResolver : public TCameraControlResolver
+TCameraControl *TComponentControlResolver::ControlOf(TCamera &camera)
 {
-public:
-    TCameraControl *ControlOf(TCamera &camera) override
-    {
-        return camera.Grabber ? &TComponentCameraControl::Of(*camera.Grabber) : nullptr;
-    }
-};
-
-} // namespace
-
-void InstallComponentCameraControl()
-{
-    static TComponentControlResolver resolver;  // holds nothing: one serves every runtime services object
-    SetCameraControlResolver(&resolver);
+    return camera.Grabber ? &TComponentCameraControl::Of(*camera.Grabber) : nullptr;
 }
 
 TComponentSirenPlayer::TComponentSirenPlayer(TCaptureComponent &player) : QObject(&player), m_player(player)
@@ -84,13 +71,13 @@ TComponentSirenPlayer::TComponentSirenPlayer(TCaptureComponent &player) : QObjec
         if (newState == ps_Paused)
             SirenPlayerPaused();
     };
-    SetSirenPlayer(this);
 }
 
 TComponentSirenPlayer::~TComponentSirenPlayer()
 {
     // Runs while the component is being destroyed: only the installation is undone here.
-    SetSirenPlayer(nullptr);
+    if (RuntimeServices().SirenPlayer == this)
+        RuntimeServices().SirenPlayer = nullptr;
 }
 
 void TComponentSirenPlayer::SetPlayerFileName(const QString &fileName) { m_player.SetPlayerFileName(fileName); }

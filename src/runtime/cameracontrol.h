@@ -36,12 +36,17 @@ private:
     TCaptureComponent &m_component;
 };
 
-// Installs the resolver that gives every camera with a component (Grabber) its control.
-void InstallComponentCameraControl();
+// The resolver that gives every camera with a component (Grabber) its control; app/main.cpp installs one
+// into the runtime's services. Holds nothing.
+class TComponentControlResolver : public TCameraControlResolver
+{
+public:
+    TCameraControl *ControlOf(TCamera &camera) override;
+};
 
-// The siren on a player component. It lives as a child object of the component, installs itself as the
-// program's siren player and removes itself when the component goes away. The component's
-// OnPlayerStateChanged is taken over: ps_Paused (the end of the file) goes to SirenPlayerPaused.
+// The siren on a player component. It lives as a child object of the component; app/main.cpp installs it
+// as the program's siren player, and it removes itself from there when the component goes away. The
+// component's OnPlayerStateChanged is taken over: ps_Paused (the end of the file) goes to SirenPlayerPaused.
 class TComponentSirenPlayer : public QObject, public TSirenPlayer
 {
     Q_OBJECT

@@ -2,7 +2,6 @@
 
 #include "runtime/runtimeservices.h"
 
-void SetCameraControlResolver(TCameraControlResolver *resolver) { RuntimeServices().ControlResolver = resolver; }
 
 TCameraControl *CameraControl(TCamera &camera)
 {
@@ -10,6 +9,5 @@ TCameraControl *CameraControl(TCamera &camera)
     return resolver ? resolver->ControlOf(camera) : nullptr;
 }
 
-void SetRuntimeWindow(TRuntimeWindow *window) { RuntimeServices().Window = window; }
 
 TRuntimeWindow *RuntimeWindow() { return RuntimeServices().Window; }

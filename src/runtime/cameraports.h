@@ -46,9 +46,8 @@ public:
     // released). The object returned must stay valid as long as the camera's component exists.
     virtual TCameraControl *ControlOf(TCamera &camera) = 0;
 };
-// Installs the resolver (not owned); nullptr removes it.
-void SetCameraControlResolver(TCameraControlResolver *resolver);
-// The control of the camera's component through the installed resolver; nullptr without one.
+// The control of the camera's component through the resolver installed in the runtime's services
+// (TRuntimeServices::ControlResolver); nullptr without one.
 TCameraControl *CameraControl(TCamera &camera);
 
 // The parts of the main window the runtime touches.
@@ -63,6 +62,5 @@ public:
     virtual void ShowWindow() = 0;
 };
 
-// Installs the main window (not owned); nullptr removes it.
-void SetRuntimeWindow(TRuntimeWindow *window);
+// The main window installed in the runtime's services (TRuntimeServices::Window), or nullptr.
 TRuntimeWindow *RuntimeWindow();

@@ -97,12 +97,10 @@ QString ConnectingText(const TCamera &camera)
 
 } // namespace
 
-void SetCameraViewPlacer(TCameraViewPlacer *placer) { RuntimeServices().ViewPlacer = placer; }
-
 void GrabberCreate(TCamera &camera, int column, int row)
 {
     try {
-        auto *grabber = new TAdvancedCaptureComponent(nullptr);
+        auto *grabber = new TAdvancedCaptureComponent(RuntimeServices().Capture, nullptr);
         camera.Grabber = grabber;
         TCameraViewPlacer *placer = RuntimeServices().ViewPlacer;
         Require(placer && placer->PlaceCameraView(grabber, column, row));

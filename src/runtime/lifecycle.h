@@ -19,8 +19,6 @@ public:
     // grid. False when no cell is free.
     virtual bool PlaceCameraView(QWidget *view, int column, int row) = 0;
 };
-// Installs the placer (not owned); nullptr removes it, and cameras created then get no view.
-void SetCameraViewPlacer(TCameraViewPlacer *placer);
 
 // Creates the component and the timers and places the view (column < 0: the grid's choice); a failure
 // is reported with the restart question. GrabberUpdateSettings runs in every case.

@@ -6,6 +6,7 @@
 #include "core/timer.h"
 #include "runtime/lifecycle.h"
 #include "runtime/localnetworksearch.h"
+#include "runtime/runtimeservices.h"
 
 #include <QCoreApplication>
 #include <QTimer>
@@ -19,8 +20,10 @@ void TCameraReconnector::ReconnectTimerTimer(TTimer &reconnectTimer)
         if (!camera->Grabber || camera->Grabber->CurrentState() != cs_Down)
             continue;
         RestartDownCamera(*camera);
-        if (!camera->ipcam_UniqueDeviceName.isEmpty() && LocalNetworkSearch)
-            LocalNetworkSearch->FindAndUPdateIPsOfCamerasInLAN();
+        // The search installed in the runtime's services refreshes down cameras' addresses.
+        if (ILocalNetworkSearch *search = RuntimeServices().LocalNetworkSearch.get();
+            search && !camera->ipcam_UniqueDeviceName.isEmpty())
+            search->FindAndUPdateIPsOfCamerasInLAN();
     }
     const TGlobalSettings &settings = App().GlobalSettings;
     // An interval below one second (a damaged settings file) would spin the timer.

@@ -1,6 +1,5 @@
 #pragma once
 // The periodic start and reconnection of down cameras, and the one-time offer to add a first camera.
-class ILocalNetworkSearch;
 struct TCamera;
 class TTimer;
 
@@ -23,7 +22,6 @@ class TCameraReconnector
 {
 public:
     IFirstCameraOffer *FirstCameraOffer = nullptr;          // none: no camera is offered (not owned)
-    ILocalNetworkSearch *LocalNetworkSearch = nullptr;     // refreshes down cameras' addresses (not owned)
 
     // One tick: restarts every down camera, then sets the timer from the settings; the first tick with no
     // camera opens Add Camera once (after the tick has returned).

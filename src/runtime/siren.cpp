@@ -16,7 +16,6 @@ namespace {
 TSirenPlayer *Player() { return RuntimeServices().SirenPlayer; }
 }
 
-void SetSirenPlayer(TSirenPlayer *player) { RuntimeServices().SirenPlayer = player; }
 
 int SirenVolume(int alarmVolume)
 {

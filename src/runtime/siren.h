@@ -20,8 +20,6 @@ public:
     virtual bool IsPlaying() const = 0;          // PlayerState() is ps_Playing
 };
 
-// Installs the player (not owned); nullptr removes it.
-void SetSirenPlayer(TSirenPlayer *player);
 
 // A camera volume of 0 .. 10 as a player volume of 0 .. 65535, rounded to the nearest integer with ties
 // to the even one (5 gives 32768, 3 gives 19660); values outside 0 .. 10 are held to that range.

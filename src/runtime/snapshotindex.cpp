@@ -24,7 +24,8 @@ bool HasExtension(const QString &name, QLatin1StringView extension)
 
 } // namespace
 
-TFolderSurvey SurveyFolder(const QString &folder, std::optional<TDateTime> deleteBefore, const std::atomic<bool> &cancel)
+TFolderSurvey SurveyFolder(const QString &folder, std::optional<TDateTime> deleteBefore, const std::atomic<bool> &cancel,
+                           TFileNumbering *fileNames)
 {
     TFolderSurvey survey;
     // An empty setting names no folder; it must not turn into the root of the file system. A folder that does
@@ -68,7 +69,8 @@ TFolderSurvey SurveyFolder(const QString &folder, std::optional<TDateTime> delet
     if (cancel.load())
         return survey;
     // The first automatic file name of each camera continues from these, without another listing.
-    NoteFolderListing(folder, jpg + avi);
+    if (fileNames)
+        fileNames->NoteFolderListing(folder, jpg + avi);
     jpg.sort();
     survey.Snapshots = jpg;
     survey.Listed = true;
@@ -110,7 +112,7 @@ void TSnapshotIndex::Start(const TRequest &request)
     Join();
     m_cancel = std::make_shared<std::atomic<bool>>(false);
     m_pass = std::thread([this, request, cancel = m_cancel] {
-        const TFolderSurvey survey = SurveyFolder(request.Folder, request.DeleteBefore, *cancel);
+        const TFolderSurvey survey = SurveyFolder(request.Folder, request.DeleteBefore, *cancel, &m_fileNames);
         // Sorted here, with their folder: a busy folder holds a hundred thousand names, and the lists handed
         // out then share these texts instead of making new ones.
         auto names = std::make_shared<std::set<QString>>();

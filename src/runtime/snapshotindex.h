@@ -4,6 +4,7 @@
 // window for seconds. Instead a survey on a thread of its own lists the folder once (deleting old
 // recordings on the way when housekeeping asks for it), and every still a camera writes is added as it is
 // written. Lives in the runtime services (runtime/runtimeservices.h); user-interface thread.
+#include "capture/filenaming.h"
 #include "core/datetime.h"
 
 #include <QObject>
@@ -27,14 +28,16 @@ struct TFolderSurvey
 // The pass itself, on any thread: with deleteBefore, deletes every *.avi and then every *.jpg directly in
 // the folder last modified before that time; then lists the *.jpg files. A folder that does not exist is
 // listed empty; an empty name or one that cannot be read is not listed. cancel ends it early (unlisted).
+// fileNames (optional) is told the listing, so that the cameras' file numbers continue from it.
 TFolderSurvey SurveyFolder(const QString &folder, std::optional<TDateTime> deleteBefore,
-                           const std::atomic<bool> &cancel);
+                           const std::atomic<bool> &cancel, TFileNumbering *fileNames = nullptr);
 
 class TSnapshotIndex : public QObject
 {
     Q_OBJECT
 public:
-    TSnapshotIndex() = default;
+    // fileNames: the program's file numbers, told each listing; outlives the index.
+    explicit TSnapshotIndex(TFileNumbering &fileNames) : m_fileNames(fileNames) {}
     ~TSnapshotIndex() override; // a survey under way is cancelled and waited for
     TSnapshotIndex(const TSnapshotIndex &) = delete;
     TSnapshotIndex &operator=(const TSnapshotIndex &) = delete;
@@ -51,6 +54,7 @@ public:
     QStringList FilesWithPrefix(const QString &prefix) const;
 
 private:
+    TFileNumbering &m_fileNames;
     struct TRequest
     {
         QString Folder;

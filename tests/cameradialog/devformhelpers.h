@@ -9,6 +9,7 @@
 #include "platform/folders.h"
 
 #include "freshservices.h"
+#include "runtime/runtimeservices.h"
 #include "scriptedprompts.h"
 
 #include <QFile>
@@ -78,7 +79,7 @@ public:
 // scripted prompts and a new dialog. Begin() in init(), End() in cleanup().
 struct TDevFormFixture
 {
-    TFreshServices Services;
+    TFreshServices<TRuntimeServices> Services;
     std::unique_ptr<TProgramFolder> Folder;
     std::unique_ptr<TScriptedPrompts> Prompts;
     std::unique_ptr<TSettingsCounter> Settings;

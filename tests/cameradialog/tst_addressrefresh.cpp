@@ -12,9 +12,9 @@
 #include "platform/folders.h"
 #include "runtime/lifecycle.h"
 #include "runtime/reconnection.h"
+#include "runtime/runtimeservices.h"
 #include "testpaths.h"
 
-#include "freshservices.h"
 #include "gridviewplacer.h"
 #include "sandboxhome.h"
 #include "scriptedprompts.h"
@@ -24,13 +24,13 @@ class TestAddressRefresh : public QObject
 {
     Q_OBJECT
 
-    TFreshServices m_services;
+    std::optional<TRuntimeServices> m_services;
 
     std::unique_ptr<TScriptedPrompts> m_prompts;
     std::unique_ptr<TAdvancedGridPanel> m_grid;
     TGridViewPlacer m_placer;
     std::shared_ptr<TNetworkDeviceFinder> m_finder;
-    std::unique_ptr<TCameraAddressRefresh> m_refresh;
+    TCameraAddressRefresh *m_refresh = nullptr; // owned by the services
     QStringList m_display;
     TTimer m_timer{1000, true};
     TCameraReconnector m_reconnector;
@@ -61,24 +61,24 @@ class TestAddressRefresh : public QObject
     }
 
 private slots:
-    void initTestCase() { Services().ProgramFolder = TestBinDir(); }
 
     void init()
     {
-        m_services.Renew();
+        m_services.emplace();
+        Services().ProgramFolder = TestBinDir();
         App().GlobalSettings.OutputFolderForVideosAndSnapshots = SandboxHome();
         App().GlobalSettings.ReconnectCameraIfDown = true;
         m_prompts = std::make_unique<TScriptedPrompts>();
         m_grid = std::make_unique<TAdvancedGridPanel>();
         m_grid->CameraView = [](int index) -> QWidget * { return App().Cameras[size_t(index)]->Grabber; };
         m_placer.Grid = m_grid.get();
-        SetCameraViewPlacer(&m_placer);
+        RuntimeServices().ViewPlacer = &m_placer;
         m_finder = std::make_shared<TNetworkDeviceFinder>();
         m_finder->SetVerbose(true);
         m_finder->SetOnDisplay([this](INetworkDeviceFinder *, const QString &text) { m_display << text; });
-        m_refresh = std::make_unique<TCameraAddressRefresh>(m_finder);
+        m_services->LocalNetworkSearch = std::make_unique<TCameraAddressRefresh>(m_finder);
+        m_refresh = static_cast<TCameraAddressRefresh *>(m_services->LocalNetworkSearch.get());
         m_display.clear();
-        m_reconnector.LocalNetworkSearch = m_refresh.get();
     }
 
     void cleanup()
@@ -89,12 +89,12 @@ private slots:
             FreeCameraTimers(*camera);
         }
         App().Cameras.clear();
-        m_refresh.reset();
+        m_services->LocalNetworkSearch.reset();
         m_finder.reset();
-        SetCameraViewPlacer(nullptr);
+        RuntimeServices().ViewPlacer = nullptr;
         m_grid.reset();
         m_prompts.reset();
-        m_services.End();
+        m_services.reset();
     }
 
     void downCamerasOfTheReportedDeviceTakeItsAddress()

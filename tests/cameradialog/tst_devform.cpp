@@ -11,6 +11,7 @@
 #include "core/services.h"
 #include "core/translation.h"
 #include "notify/mailservice.h"
+#include "runtime/runtimeservices.h"
 #include "runtime/streamaddress.h"
 #include "testpaths.h"
 
@@ -434,7 +435,7 @@ private slots:
 
     void testEmailButtonAndTheSettingsLink()
     {
-        TMailService mail;
+        RuntimeServices().Mail = std::make_unique<TMailService>();
         TDevForm &f = Form();
         f.ClearCameraControls();
         f.CheckBox15->click();

@@ -39,7 +39,7 @@ QString PromptTexts(const TScriptedPrompts &prompts)
 // A fresh camera dialog over a catalogue that lists the simulator, with scripted prompts.
 struct TScanDialog
 {
-    TServices services;
+    TRuntimeServices services;
     TProgramFolder folder{CatalogueWithSimulator};
     TScriptedPrompts prompts;
     TSettingsCounter settings;

@@ -17,7 +17,7 @@ class TestScheduleEditor : public QObject
 {
     Q_OBJECT
 
-    TFreshServices m_services;
+    TFreshServices<> m_services;
 
     std::unique_ptr<TScheduleEditor> m_editor;
     TScheduleEditor &E() { return *m_editor; }

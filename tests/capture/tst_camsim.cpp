@@ -13,9 +13,9 @@ namespace {
 bool Decodes(QByteArrayView jpeg, QSize *size = nullptr)
 {
     TJpegDecoder decoder;
-    TFramePool pool;
+    const auto pool = TFrameBufferPool::Create();
     QImage image;
-    if (!decoder.Decode(jpeg, pool, image))
+    if (!decoder.Decode(jpeg, *pool, image))
         return false;
     if (size)
         *size = image.size();

@@ -1,5 +1,6 @@
 // What the capture component shows: pictures, overlays by target code, per-frame drawing, full screen.
 #include "capture/displaypicture.h"
+#include "capture/captureservices.h"
 #include "capturetesthelpers.h"
 
 #include <QApplication>
@@ -15,7 +16,7 @@ const QColor Blue(0, 0, 128);
 
 std::unique_ptr<TAdvancedCaptureComponent> PushedCamera(QSize size = {320, 240})
 {
-    auto c = std::make_unique<TAdvancedCaptureComponent>();
+    auto c = std::make_unique<TAdvancedCaptureComponent>(std::make_shared<TCaptureServices>());
     c->resize(size);
     c->SetBevelOuter(bvNone);
     c->SetColor(Qt::yellow);
@@ -165,6 +166,10 @@ private slots:
         for (int y = 0; y < frame.height(); ++y)
             for (int x = 0; x < frame.width(); ++x)
                 frame.setPixel(x, y, qRgb(x % 256, y % 256, (x / 256) * 64 + (y / 256) * 16));
+        const auto pool = TFrameBufferPool::Create();
+        const auto DisplayPicture = [&pool](const QImage &from, QSize area, TAspectRatio mode) {
+            return ::DisplayPicture(*pool, from, area, mode);
+        };
         QCOMPARE(DisplayPicture(frame, {200, 200}, ar_Box).size(), QSize(200, 150));
         // Sizes that divide the frame evenly, unevenly and almost not at all.
         for (const QSize area : {QSize(200, 150), QSize(213, 97), QSize(639, 479), QSize(1, 1)}) {
@@ -221,7 +226,7 @@ private slots:
 
     void overlaySlotsAreCreatedOnUse()
     {
-        TCaptureComponent c;
+        TCaptureComponent c{std::make_shared<TCaptureServices>()};
         QCOMPARE(c.TextOverlayCount(), 1);
         c.SetTextOverlay_Selector(2);
         QCOMPARE(c.TextOverlayCount(), 3);

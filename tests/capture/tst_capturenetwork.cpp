@@ -1,5 +1,6 @@
 // The capture component against real HTTP peers: ostrivo-camsim and ffmpeg's MJPEG server.
 #include "camsimprocess.h"
+#include "capture/captureservices.h"
 #include "capturetesthelpers.h"
 
 #include <QStandardPaths>
@@ -12,7 +13,7 @@ namespace {
 
 std::unique_ptr<TAdvancedCaptureComponent> NetworkCamera(const QString &url, int connectionTimeoutMs = 15000)
 {
-    auto c = std::make_unique<TAdvancedCaptureComponent>();
+    auto c = std::make_unique<TAdvancedCaptureComponent>(std::make_shared<TCaptureServices>());
     c->resize(320, 240);
     c->show();
     c->SetVideoSource(vs_IPCamera);

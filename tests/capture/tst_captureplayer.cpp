@@ -1,6 +1,7 @@
 // The capture component's sound-file player and its local capture devices, on a machine that may have
 // neither a sound device nor a camera.
 #include "capturetesthelpers.h"
+#include "capture/captureservices.h"
 
 #include <QElapsedTimer>
 #include <QTemporaryDir>
@@ -19,7 +20,7 @@ private slots:
     {
         QTemporaryDir dir;
         QVERIFY(WriteWav(dir.filePath("siren.wav"), 0.4));
-        TAdvancedCaptureComponent player;
+        TAdvancedCaptureComponent player{std::make_shared<TCaptureServices>()};
         TEventRecorder events(player);
         QVERIFY(!player.RunPlayer());  // nothing open
         QCOMPARE(player.PlayerState(), ps_Closed);
@@ -53,7 +54,7 @@ private slots:
     {
         QElapsedTimer clock;
         clock.start();
-        TAdvancedCaptureComponent c;
+        TAdvancedCaptureComponent c{std::make_shared<TCaptureServices>()};
         TEventRecorder events(c);
         c.RefreshDevicesAndCompressorsLists();
         if (!c.VideoDevices().isEmpty())

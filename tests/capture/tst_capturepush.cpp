@@ -1,6 +1,7 @@
 // Frames pushed by code (vs_JPEGsOrBitmaps) through the whole pipeline: motion events, frame sinks,
 // back-pressure and a soak with corrupt pictures.
 #include "capturetesthelpers.h"
+#include "capture/captureservices.h"
 #include "sanitizers.h"
 
 #include <QMutex>
@@ -14,7 +15,7 @@ namespace {
 
 std::unique_ptr<TAdvancedCaptureComponent> PushedCamera()
 {
-    auto c = std::make_unique<TAdvancedCaptureComponent>();
+    auto c = std::make_unique<TAdvancedCaptureComponent>(std::make_shared<TCaptureServices>());
     c->resize(160, 120);
     c->SetVideoSource(vs_JPEGsOrBitmaps);
     c->SetDisplayAspectRatio(0, ar_Stretch);

@@ -5,6 +5,7 @@
 #include "capturetesthelpers.h"
 
 #include "capture/filenaming.h"
+#include "capture/captureservices.h"
 
 #include <QDir>
 #include <QFile>
@@ -30,7 +31,7 @@ QImage MovingPicture(int number)
 
 std::unique_ptr<TAdvancedCaptureComponent> PushedCamera(const QString &folder)
 {
-    auto c = std::make_unique<TAdvancedCaptureComponent>();
+    auto c = std::make_unique<TAdvancedCaptureComponent>(std::make_shared<TCaptureServices>());
     c->resize(160, 120);
     c->SetVideoSource(vs_JPEGsOrBitmaps);
     c->SetStoragePath(folder);
@@ -68,7 +69,6 @@ class TestCaptureRecording : public QObject
     Q_OBJECT
 
 private slots:
-    void init() { ResetSequentialFileNames(); }
 
     // Ten seconds of a 10 or 25 fps camera make a ten-second AVI in the chosen mode, encoded on the capture
     // thread while the picture goes on; the component reports the file and goes back to preview without
@@ -158,7 +158,7 @@ private slots:
         TCamSim camera;
         QVERIFY(camera.Start({"--size", "320x240", "--fps", "10"}));
         QTemporaryDir dir;
-        auto c = std::make_unique<TAdvancedCaptureComponent>();
+        auto c = std::make_unique<TAdvancedCaptureComponent>(std::make_shared<TCaptureServices>());
         TEventRecorder events(*c);
         c->SetStoragePath(dir.path());
         c->SetAutoFilePrefix(QStringLiteral("Cam_"));

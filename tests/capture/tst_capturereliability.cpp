@@ -2,6 +2,7 @@
 // absence without reporting a loss, and no hostile answer crashes it, makes its memory grow without bound or
 // delays its end.
 #include "camsimprocess.h"
+#include "capture/captureservices.h"
 #include "capturetesthelpers.h"
 #include "hostilecamprocess.h"
 #include "sanitizers.h"
@@ -15,7 +16,7 @@ namespace {
 
 std::unique_ptr<TAdvancedCaptureComponent> NetworkCamera(const QString &url)
 {
-    auto c = std::make_unique<TAdvancedCaptureComponent>();
+    auto c = std::make_unique<TAdvancedCaptureComponent>(std::make_shared<TCaptureServices>());
     c->resize(160, 120);
     c->show();
     c->SetVideoSource(vs_IPCamera);

@@ -18,8 +18,14 @@ void Touch(const QString &path)
 class TestFileNaming : public QObject
 {
     Q_OBJECT
+    std::unique_ptr<TFileNumbering> m_numbers;
+    QString NextSequentialFileName(const QString &folder, const QString &prefix, const QString &extension)
+    {
+        return m_numbers->Next(folder, prefix, extension);
+    }
+
 private slots:
-    void init() { ResetSequentialFileNames(); }
+    void init() { m_numbers = std::make_unique<TFileNumbering>(); }
 
     void continuesAfterLargestPerExtensionAndPrefix()
     {
@@ -39,7 +45,7 @@ private slots:
     void aNotedListingStandsInForTheFolder()
     {
         QTemporaryDir dir;
-        NoteFolderListing(dir.path() + "/", {"Cam_000007.jpg", "Cam_2_000009.JPG", "Cam_000003.avi", "Other_000100.jpg",
+        m_numbers->NoteFolderListing(dir.path() + "/", {"Cam_000007.jpg", "Cam_2_000009.JPG", "Cam_000003.avi", "Other_000100.jpg",
                                              "Cam_notes.txt"});
         QCOMPARE(QFileInfo(NextSequentialFileName(dir.path(), "Cam_", "jpg")).fileName(), QString("Cam_000010.jpg"));
         QCOMPARE(QFileInfo(NextSequentialFileName(dir.path(), "Cam_", "avi")).fileName(), QString("Cam_000004.avi"));
@@ -61,7 +67,7 @@ private slots:
         Touch(dir.filePath("Cam_999999.jpg"));
         QCOMPARE(NextSequentialFileName(dir.path(), "Cam_", "jpg"), dir.filePath("Cam_1000000.jpg"));
         Touch(dir.filePath("Cam_1000000.jpg"));
-        ResetSequentialFileNames();
+        init(); // the numbers of another run of the program
         // The whole number counts, not just its last six digits.
         QCOMPARE(NextSequentialFileName(dir.path(), "Cam_", "jpg"), dir.filePath("Cam_1000001.jpg"));
     }

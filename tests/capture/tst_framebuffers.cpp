@@ -16,7 +16,13 @@ class TestFrameBuffers : public QObject
 {
     Q_OBJECT
 
+    std::shared_ptr<TFrameBufferPool> m_pool;
+    QImage TakeFramePicture(QSize size) { return m_pool->Take(size); }
+    int SpareFrameBuffers() const { return m_pool->Spare(); }
+
 private slots:
+    void init() { m_pool = TFrameBufferPool::Create(); }
+
     void bufferComesBackWhenTheLastCopyIsGone()
     {
         const QSize size(320, 240);
@@ -70,6 +76,17 @@ private slots:
         QVERIFY(TakeFramePicture(QSize()).isNull());
     }
 
+    // A picture may outlive every owner of its pool (a frame released late at shutdown): the pool goes
+    // with the last of them, and the picture stays whole until then.
+    void aPictureOutlivesItsPool()
+    {
+        QImage picture = TakeFramePicture(QSize(64, 48));
+        picture.fill(Qt::green);
+        m_pool.reset();
+        QCOMPARE(picture.pixelColor(5, 5), QColor(Qt::green));
+        picture = QImage(); // the pool goes now (AddressSanitizer runs see a use after free otherwise)
+    }
+
     // Decoded frames come from the shared buffers: two decoders (two cameras) take turns with one buffer.
     void decodersShareBuffers()
     {
@@ -82,12 +99,11 @@ private slots:
             QVERIFY(source.save(&buffer, "JPG"));
         }
         TJpegDecoder first, second;
-        TFramePool firstPool, secondPool;
         QImage frame;
-        QVERIFY(first.Decode(jpeg, firstPool, frame));
+        QVERIFY(first.Decode(jpeg, *m_pool, frame));
         const uchar *bits = frame.constBits();
         frame = QImage();
-        QVERIFY(second.Decode(jpeg, secondPool, frame));
+        QVERIFY(second.Decode(jpeg, *m_pool, frame));
         QCOMPARE(frame.constBits(), bits);
         QVERIFY(qAbs(frame.pixelColor(80, 60).blue() - 120) < 8);
     }
@@ -96,15 +112,16 @@ private slots:
     // ahead without one, and giving back never frees more turns than were taken.
     void framesWaitForATurn()
     {
-        QVERIFY(FrameTurns() >= 1);
+        TFrameTurns turns;
+        QVERIFY(turns.Count() >= 1);
         std::vector<std::unique_ptr<TFrameTurn>> held;
-        for (int i = 0; i < FrameTurns(); ++i) {
-            held.push_back(std::make_unique<TFrameTurn>());
+        for (int i = 0; i < turns.Count(); ++i) {
+            held.push_back(std::make_unique<TFrameTurn>(turns));
             QVERIFY(held.back()->Held());
         }
         std::atomic<int> waiter{0};  // 0 waiting, 1 got a turn, 2 went ahead without
         std::thread camera([&] {
-            const TFrameTurn turn;
+            const TFrameTurn turn(turns);
             waiter = turn.Held() ? 1 : 2;
         });
         QTest::qWait(200);
@@ -114,10 +131,10 @@ private slots:
         QCOMPARE(waiter.load(), 1);
 
         // The waiter gave its turn back: all are taken again, and a frame without one gives none back.
-        held.push_back(std::make_unique<TFrameTurn>());
+        held.push_back(std::make_unique<TFrameTurn>(turns));
         QVERIFY(held.back()->Held());
         for (int i = 0; i < 2; ++i) {
-            const TFrameTurn late;
+            const TFrameTurn late(turns);
             QVERIFY(!late.Held());
         }
     }

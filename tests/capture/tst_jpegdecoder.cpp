@@ -54,45 +54,45 @@ private slots:
         QFETCH(QString, reason);
         QVERIFY(!jpeg.isEmpty());
         TJpegDecoder decoder;
-        TFramePool pool;
-        const qint64 keptBefore = pool.KeptBytes();  // the buffers are shared with the rows before
+        const auto pool = TFrameBufferPool::Create();
+        const qint64 keptBefore = pool->SpareBytes();  // the buffers are shared with the rows before
         QImage out;
-        QVERIFY(!decoder.Decode(jpeg, pool, out));
+        QVERIFY(!decoder.Decode(jpeg, *pool, out));
         QVERIFY2(decoder.LastError().contains(reason, Qt::CaseInsensitive), qPrintable(decoder.LastError()));
         QVERIFY(out.isNull());
-        QVERIFY(pool.KeptBytes() - keptBefore <= 640 * 480 * 4);
+        QVERIFY(pool->SpareBytes() - keptBefore <= 640 * 480 * 4);
         // The decoder goes on with the next good picture.
-        QVERIFY(decoder.Decode(Encode(32, 16, false), pool, out));
+        QVERIFY(decoder.Decode(Encode(32, 16, false), *pool, out));
         QCOMPARE(out.size(), QSize(32, 16));
     }
 
     void realPicturesStillDecode()
     {
         TJpegDecoder decoder;
-        TFramePool pool;
+        const auto pool = TFrameBufferPool::Create();
         QImage out;
         // A flat picture compresses to very little: still far above the plausibility bound.
         const QByteArray flat = Encode(1920, 1080, false, 10);
-        QVERIFY(decoder.Decode(flat, pool, out));
+        QVERIFY(decoder.Decode(flat, *pool, out));
         QCOMPARE(out.size(), QSize(1920, 1080));
         // Stray bytes before the end marker give a warning only.
         QByteArray stray = Encode(320, 240, true);
         stray.insert(stray.size() - 2, QByteArray(10, '\x11'));
-        QVERIFY2(decoder.Decode(stray, pool, out), qPrintable(decoder.LastError()));
+        QVERIFY2(decoder.Decode(stray, *pool, out), qPrintable(decoder.LastError()));
         QCOMPARE(out.size(), QSize(320, 240));
     }
 
     void poolKeepsFewLargeBuffers()
     {
-        TFramePool pool;
+        const auto pool = TFrameBufferPool::Create();
         QList<QImage> inUse;
         for (int i = 0; i < 6; ++i)
-            inUse.append(pool.Take(QSize(3000, 3000)));
+            inUse.append(pool->Take(QSize(3000, 3000)));
         inUse.clear();  // the buffers go back as the pictures go
-        QCOMPARE(pool.Size(), 2);  // 36 MB each: two kept, not six
+        QCOMPARE(pool->Spare(), 2);  // 36 MB each: two kept, not six
         for (int i = 0; i < 6; ++i)
-            pool.Take(QSize(640, 480));
-        QVERIFY(pool.KeptBytes() <= TFramePool::MaxKeptBytes);
+            pool->Take(QSize(640, 480));
+        QVERIFY(pool->SpareBytes() <= MaxSpareFrameBufferBytes);
     }
 };
 

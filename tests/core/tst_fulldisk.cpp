@@ -2,6 +2,7 @@
 // file (or leave none), and the failure is reported. Runs on a small tmpfs, which needs the right to mount
 // (root, as on the test machines); without it the test is skipped.
 #include "capture/capturecomponent.h"
+#include "capture/captureservices.h"
 #include "capture/jpegencoder.h"
 #include "core/camerafile.h"
 #include "core/log.h"
@@ -48,7 +49,7 @@ class TestFullDisk : public QObject
 {
     Q_OBJECT
 
-    TFreshServices m_services;
+    TFreshServices<> m_services;
 
     QTemporaryDir m_mountPoint;
     bool m_mounted = false;
@@ -136,7 +137,7 @@ private slots:
     // pile of files, and works again once there is room.
     void recordingOnAFullDiskFailsVisiblyAndRecovers()
     {
-        TAdvancedCaptureComponent c;
+        TAdvancedCaptureComponent c{std::make_shared<TCaptureServices>()};
         c.SetVideoSource(vs_JPEGsOrBitmaps);
         c.SetStoragePath(Dir());
         c.SetAutoFilePrefix("Cam_");

@@ -1,6 +1,7 @@
 // The shipped siren sounds play to their end through the capture component's sound-file player, as the
 // siren uses them (works without a sound device).
 #include "capture/capturecomponent.h"
+#include "capture/captureservices.h"
 #include "testpaths.h"
 
 #include <QElapsedTimer>
@@ -14,7 +15,7 @@ class TestSirensPlay : public QObject
 private slots:
     void everySirenPlaysToItsEnd()
     {
-        TAdvancedCaptureComponent player;
+        TAdvancedCaptureComponent player{std::make_shared<TCaptureServices>()};
         for (int n = 0; n < 5; ++n) {
             const QString file = BuiltFile(QStringLiteral("%1.wav").arg(n));
             QVERIFY2(QFileInfo::exists(file), qPrintable(file));

@@ -141,12 +141,12 @@ void MjpegStream(QByteArrayView data)
     const qsizetype chunk = 1 + uchar(data[1]) % 64 * 97;
     data = data.sliced(2);
     TJpegDecoder decoder;
-    TFramePool pool;
+    const auto pool = TFrameBufferPool::Create();
     for (qsizetype at = 0; at < data.size(); at += chunk) {
         parser.Feed(data.sliced(at, std::min(chunk, data.size() - at)), [&](QByteArrayView part) {
             Require(part.size() <= TMjpegParser::MaxPartSize);
             QImage image;
-            decoder.Decode(part, pool, image);
+            decoder.Decode(part, *pool, image);
         });
         Require(parser.BufferedBytes() <= 2 * (TMjpegParser::MaxPartSize + TMjpegParser::MaxHeaderSize) + chunk);
     }
@@ -166,9 +166,9 @@ QList<QByteArray> MjpegSeeds()
 void JpegPicture(QByteArrayView data)
 {
     TJpegDecoder decoder;
-    TFramePool pool;
+    const auto pool = TFrameBufferPool::Create();
     QImage image;
-    if (decoder.Decode(data, pool, image))
+    if (decoder.Decode(data, *pool, image))
         Require(image.width() <= TJpegDecoder::MaxSide && image.height() <= TJpegDecoder::MaxSide);
 }
 

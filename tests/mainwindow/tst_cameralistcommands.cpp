@@ -9,6 +9,8 @@
 #include "mainwindow/camerawiring.h"
 #include "mainwindow/gridpanel.h"
 #include "mainwindow/mainform.h"
+#include "runtime/cameracontrol.h"
+#include "runtime/runtimeservices.h"
 #include "testpaths.h"
 
 #include "freshservices.h"
@@ -107,7 +109,7 @@ class TestCameraListCommands : public QObject
 {
     Q_OBJECT
 
-    TFreshServices m_services;
+    TFreshServices<TRuntimeServices> m_services;
 
     std::unique_ptr<QTemporaryDir> m_dir;
     std::unique_ptr<TScriptedPrompts> m_prompts;
@@ -116,6 +118,7 @@ class TestCameraListCommands : public QObject
     {
         TMainForm Form;
         TCameraWiring Wiring;
+        TComponentControlResolver Controls;
         QStringList Steps;
         TRecordingSubsystems Others{Steps};
         TCameraListCommands Commands{Form, Wiring, Others};
@@ -123,6 +126,8 @@ class TestCameraListCommands : public QObject
             : Form(TMainFormOptions{false, folder}), Wiring(Form)
         {
             Form.Plug({Wiring, Commands, Others, Others, Others, Others});
+            RuntimeServices().ViewPlacer = &Wiring;
+            RuntimeServices().ControlResolver = &Controls;
         }
     };
     std::unique_ptr<TWindow> m_window;

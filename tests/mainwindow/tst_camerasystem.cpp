@@ -4,6 +4,8 @@
 #include "core/main.h"
 #include "core/prompts.h"
 #include "mainwindow/camerawiring.h"
+#include "runtime/cameracontrol.h"
+#include "runtime/runtimeservices.h"
 #include "mainwindow/gridpanel.h"
 #include "mainwindow/mainform.h"
 #include "runtime/runtimeservices.h"
@@ -36,12 +38,15 @@ class TestCameraSystem : public QObject
     {
         TMainForm Form;
         TCameraWiring Wiring;
+        TComponentControlResolver Controls;
         QStringList Steps;
         TRecordingSubsystems Others{Steps};
         explicit TWindow(const QString &folder)
             : Form(TMainFormOptions{false, folder}), Wiring(Form)
         {
             Form.Plug(Others.With(Wiring));
+            RuntimeServices().ViewPlacer = &Wiring;
+            RuntimeServices().ControlResolver = &Controls;
         }
     };
 

@@ -10,6 +10,7 @@
 #include "core/translation.h"
 #include "mainwindow/camerawiring.h"
 #include "mainwindow/mainform.h"
+#include "runtime/cameracontrol.h"
 #include "runtime/runtimeservices.h"
 #include "recordingsubsystems.h"
 #include "sandboxhome.h"
@@ -61,6 +62,7 @@ class TestMainForm : public QObject
     std::unique_ptr<TScriptedPrompts> m_prompts;
     std::unique_ptr<TMainForm> m_form;
     std::unique_ptr<TCameraWiring> m_wiring; // the real camera list file at shutdown
+    TComponentControlResolver m_controls;
     std::unique_ptr<TRecordingSubsystems> m_recorder;
     QStringList m_steps; // what the hooks saw, in order
 
@@ -75,6 +77,8 @@ class TestMainForm : public QObject
     {
         m_form = std::make_unique<TMainForm>(TMainFormOptions{hide, m_dir->path() + "/appdata"});
         m_wiring = std::make_unique<TCameraWiring>(*m_form);
+        m_services->ViewPlacer = m_wiring.get();
+        m_services->ControlResolver = &m_controls;
         m_recorder = std::make_unique<TRecordingSubsystems>(m_steps);
         m_form->Plug(m_recorder->With(*m_wiring));
         return *m_form;

@@ -10,6 +10,7 @@
 #include "mainwindow/mainform.h"
 #include "mainwindow/monitoringwiring.h"
 #include "runtime/monitoring.h"
+#include "runtime/cameracontrol.h"
 #include "runtime/runtimeservices.h"
 #include "sandboxhome.h"
 #include "testpaths.h"
@@ -31,6 +32,7 @@ class TestMonitoringWiring : public QObject
     std::unique_ptr<TScriptedPrompts> m_prompts;
     std::unique_ptr<TMainForm> m_form;
     std::unique_ptr<TMonitoringWiring> m_monitoring;
+    TComponentControlResolver m_controls;
     QStringList m_steps;
     std::unique_ptr<TRecordingSubsystems> m_others;
 
@@ -41,7 +43,7 @@ class TestMonitoringWiring : public QObject
     {
         auto camera = std::make_unique<TCamera>();
         camera->CustomTitle = title;
-        camera->Grabber = new TAdvancedCaptureComponent(m_form.get());
+        camera->Grabber = new TAdvancedCaptureComponent(RuntimeServices().Capture, m_form.get());
         for (TTimer **slot : camera->TimerSlots())
             *slot = new TTimer(1000, false);
         TCamera &c = *camera;
@@ -80,6 +82,9 @@ private slots:
         m_form = std::make_unique<TMainForm>(
             TMainFormOptions{true, m_dir->path() + "/appdata"});
         m_monitoring = std::make_unique<TMonitoringWiring>(*m_form);
+        RuntimeServices().Window = &m_monitoring->RuntimeWindow();
+        RuntimeServices().SirenPlayer = &m_monitoring->SirenPlayer();
+        RuntimeServices().ControlResolver = &m_controls;
         m_others = std::make_unique<TRecordingSubsystems>(m_steps);
         m_form->Plug({*m_others, *m_others, *m_monitoring, *m_others, *m_others, *m_others});
         QVERIFY(m_form->Startup());

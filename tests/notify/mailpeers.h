@@ -4,6 +4,8 @@
 // the message log as the tests see it.
 #include "core/camera.h"
 #include "core/windowsink.h"
+#include "notify/mailservice.h"
+#include "runtime/runtimeservices.h"
 #include "processoutput.h"
 #include "recordingwindowsink.h"
 #include "testpaths.h"
@@ -177,6 +179,13 @@ inline QStringList LogTexts(const TRecordingWindowSink &sink)
 }
 
 // Email on, through a local server.
+// A new mail service installed in the current runtime services (which own it), replacing the one before.
+inline TMailService &InstallMailService()
+{
+    RuntimeServices().Mail = std::make_unique<TMailService>();
+    return static_cast<TMailService &>(*RuntimeServices().Mail);
+}
+
 inline void UseLocalMail(TCamera &camera, quint16 port, const QString &recipients = QStringLiteral("guard@example.org"))
 {
     camera.notification_SendToEmail = true;

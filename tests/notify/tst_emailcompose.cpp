@@ -14,6 +14,7 @@
 #include "testpaths.h"
 
 #include "freshservices.h"
+#include "runtime/runtimeservices.h"
 #include "mailpeers.h"
 #include "manualclock.h"
 #include "recordingwindowsink.h"
@@ -54,7 +55,7 @@ class TestEmailCompose : public QObject
 {
     Q_OBJECT
 
-    TFreshServices m_services;
+    TFreshServices<TRuntimeServices> m_services;
 
 private slots:
     void init() { m_services.Renew(); }
@@ -189,7 +190,7 @@ private slots:
     void emailTimerGuards()
     {
         TRecordingWindowSink sink;
-        TMailService service;
+        TMailService &service = InstallMailService();
         TCamera camera = MailCamera("Door", FreePort()); // nobody listens there: a quick failure
         TTimer timer(5000, true);
         camera.Email_Timer = &timer;
@@ -224,7 +225,7 @@ private slots:
     void releaseWaitsForTheEmailOnItsWay()
     {
         TRecordingWindowSink sink;
-        TMailService service;
+        TMailService &service = InstallMailService();
         TCamera camera = MailCamera("Door", FreePort());
         SendEmail(camera, etAlert);
         QCOMPARE(service.SMTPTag, 1);

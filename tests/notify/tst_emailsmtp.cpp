@@ -10,6 +10,7 @@
 #include "testpaths.h"
 
 #include "freshservices.h"
+#include "runtime/runtimeservices.h"
 #include "mailpeers.h"
 #include "recordingwindowsink.h"
 #include "scriptedprompts.h"
@@ -37,7 +38,7 @@ class TestEmailSmtp : public QObject
 {
     Q_OBJECT
 
-    TFreshServices m_services;
+    TFreshServices<TRuntimeServices> m_services;
 
     TSmtpServer m_plain;
     QTemporaryDir m_snapshots;
@@ -62,7 +63,7 @@ private slots:
     void alertWithSnapshotsToSeveralRecipients()
     {
         TRecordingWindowSink sink;
-        TMailService service;
+        TMailService &service = InstallMailService();
         TCamera door = MailCamera("Door", m_plain.Port(), "first@example.org, \"Guard, Night\" <second@example.org>");
         door.notification_AttachSnapshotsToEmail = door.recording_TakeSnapshots = true;
         QMap<QString, QByteArray> files;
@@ -112,7 +113,7 @@ private slots:
     void emailsAskedForTogetherAllArriveInOrder()
     {
         TRecordingWindowSink sink;
-        TMailService service;
+        TMailService &service = InstallMailService();
         std::vector<TCamera> cameras;
         for (int i = 0; i < 6; ++i)
             cameras.push_back(MailCamera(QString("Cam%1").arg(i), m_plain.Port(), QString("cam%1@example.org").arg(i)));
@@ -159,7 +160,7 @@ private slots:
         LoadTranslationTable(SourceTreeFile(QStringLiteral("data/transl.dt")));
         App().GlobalSettings.Language = language;
         TRecordingWindowSink sink;
-        TMailService service;
+        TMailService &service = InstallMailService();
         TCamera yard = MailCamera("Yard", m_plain.Port());
         QStringList listed;
         UpdateListOfAvailableSnaphots(yard, listed);
@@ -199,7 +200,7 @@ private slots:
         TSmtpServer server;
         QVERIFY(server.Start("plain", "watch:s3cret"));
         TRecordingWindowSink sink;
-        TMailService service;
+        TMailService &service = InstallMailService();
         TCamera door = MailCamera("Door", server.Port());
         door.notification_SMTPAuthentication = true;
         door.notification_SMTPUsername = "watch";
@@ -229,7 +230,7 @@ private slots:
         QVERIFY(socks5.StartSocks5("proxyuser", "proxypass"));
         QVERIFY(socks4.StartSocks4());
         TRecordingWindowSink sink;
-        TMailService service;
+        TMailService &service = InstallMailService();
         const int plainBefore = m_plain.Messages().size();
 
         TCamera door = MailCamera("Door", m_plain.Port());
@@ -279,7 +280,7 @@ private slots:
     void testEmail()
     {
         TScriptedPrompts prompts;
-        TMailService service;
+        TMailService &service = InstallMailService();
         TCamera values = MailCamera("", m_plain.Port(), "tester@example.org");
         const int before = m_plain.Messages().size();
         QPushButton button;

@@ -77,10 +77,10 @@ class TestEmailStall : public QObject
 private slots:
     void silentServersFailWithoutStallingTheUserInterface()
     {
-        TServices services;
+        TRuntimeServices services;
         TRecordingWindowSink sink;
         TScriptedPrompts prompts;
-        TMailService service;
+        TMailService &service = InstallMailService();
         QTcpServer silent; // accepts, never greets
         QVERIFY(silent.listen(QHostAddress::LocalHost, 0));
         int connections = 0;

@@ -6,6 +6,7 @@
 #include "notify/mailservice.h"
 
 #include "freshservices.h"
+#include "runtime/runtimeservices.h"
 #include "mailpeers.h"
 #include "recordingwindowsink.h"
 
@@ -20,7 +21,7 @@ class TestEmailTls : public QObject
 {
     Q_OBJECT
 
-    TFreshServices m_services;
+    TFreshServices<TRuntimeServices> m_services;
 
     QLockFile m_ports{QDir::tempPath() + "/ostrivo-tests-smtp-ports.lock"};
 
@@ -28,7 +29,7 @@ class TestEmailTls : public QObject
     static QString Deliver(TSmtpServer &server, quint16 port, int security, QStringList &log)
     {
         TRecordingWindowSink sink;
-        TMailService service;
+        TMailService &service = InstallMailService();
         TCamera door = MailCamera("Door", port);
         door.notification_SMTPSecurity = security;
         const int before = server.Messages().size();

@@ -91,8 +91,6 @@ private:
 // Counts the alerts handed to the notifications.
 struct TCountingAlertSenders : IAlertSenders
 {
-    TCountingAlertSenders() { SetAlertSenders(this); }
-    ~TCountingAlertSenders() override { SetAlertSenders(nullptr); }
     void EmailOnTimer(TCamera &) override { ++emails; }
     void SMSOnTimer(TCamera &) override { ++sms; }
     int emails = 0;
@@ -114,10 +112,9 @@ struct TRuntimeFixture : TCameraControlResolver
 
     explicit TRuntimeFixture(TDateTime begin) : clock(begin), start(begin)
     {
-        SetCameraControlResolver(this);
-        SetRuntimeWindow(&window);
+        services.ControlResolver = this;
+        services.Window = &window;
     }
-    ~TRuntimeFixture() override { SetAlertSenders(nullptr); }
 
     TCameraControl *ControlOf(TCamera &camera) override
     {

@@ -1,6 +1,7 @@
 // The runtime's ports over real capture components: a camera's control follows its component and drives
 // its detector and overlays; the siren player repeats through the component's player events.
 #include "capture/capturecomponent.h"
+#include "capture/captureservices.h"
 #include "core/camera.h"
 #include "core/clock.h"
 #include "core/main.h"
@@ -18,6 +19,7 @@ class TestCameraControl : public QObject
     Q_OBJECT
 
     std::optional<TRuntimeServices> m_services;
+    TComponentControlResolver m_controls;
 
     static bool ImageOn(const TCaptureComponent &component, int index)
     {
@@ -29,7 +31,7 @@ private slots:
     void init()
     {
         m_services.emplace();
-        InstallComponentCameraControl();
+        m_services->ControlResolver = &m_controls;
     }
     void cleanup() { m_services.reset(); }
 
@@ -38,7 +40,7 @@ private slots:
         TCamera camera;
         QVERIFY(CameraControl(camera) == nullptr);
 
-        auto first = std::make_unique<TAdvancedCaptureComponent>();
+        auto first = std::make_unique<TAdvancedCaptureComponent>(std::make_shared<TCaptureServices>());
         camera.Grabber = first.get();
         TCameraControl *control = CameraControl(camera);
         QVERIFY(control);
@@ -48,7 +50,7 @@ private slots:
 
         // A replaced component gets its own control; the old one went with its component.
         first.reset();
-        auto second = std::make_unique<TAdvancedCaptureComponent>();
+        auto second = std::make_unique<TAdvancedCaptureComponent>(std::make_shared<TCaptureServices>());
         camera.Grabber = second.get();
         control = CameraControl(camera);
         QVERIFY(control);
@@ -60,7 +62,7 @@ private slots:
 
     void overlaysShowTheMonitoringState()
     {
-        TAdvancedCaptureComponent component;
+        TAdvancedCaptureComponent component{std::make_shared<TCaptureServices>()};
         TTimer starter(1000, false);
         auto camera = std::make_unique<TCamera>();
         camera->CustomTitle = "Door";
@@ -95,7 +97,7 @@ private slots:
 
     void clockTextLeavesTheSelectorAlone()
     {
-        TAdvancedCaptureComponent component;
+        TAdvancedCaptureComponent component{std::make_shared<TCaptureServices>()};
         TCamera camera;
         camera.Grabber = &component;
         component.SetTextOverlay_Selector(1);
@@ -112,8 +114,9 @@ private slots:
     {
         QList<TPlayerState> states; // outlives the player, whose end may still report a state
         std::function<void(TCaptureComponent *, TPlayerState, TPlayerState)> repeat;
-        TCaptureComponent player;
+        TCaptureComponent player{std::make_shared<TCaptureServices>()};
         auto *siren = new TComponentSirenPlayer(player);
+        RuntimeServices().SirenPlayer = siren;
         repeat = player.OnPlayerStateChanged;
         player.OnPlayerStateChanged = [&](TCaptureComponent *sender, TPlayerState from, TPlayerState to) {
             states << to;

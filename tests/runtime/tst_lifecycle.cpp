@@ -121,7 +121,7 @@ private slots:
         m_grid->resize(800, 600);
         m_grid->CameraView = [](int index) -> QWidget * { return App().Cameras[size_t(index)]->Grabber; };
         m_placer.Grid = m_grid.get();
-        SetCameraViewPlacer(&m_placer);
+        RuntimeServices().ViewPlacer = &m_placer;
         m_sink.Lines.clear();
         m_sink.Showing = true;
         SetMainWindowSink(&m_sink);
@@ -138,7 +138,7 @@ private slots:
             FreeCameraTimers(*camera);
         }
         App().Cameras.clear();
-        SetCameraViewPlacer(nullptr);
+        RuntimeServices().ViewPlacer = nullptr;
         m_grid.reset();
         m_prompts.reset();
         m_services.reset();

@@ -17,8 +17,8 @@ struct TFakePlayer : TSirenPlayer
     bool playing = false, closed = false;
     QList<double> plays; // seconds since start
 
-    explicit TFakePlayer(TDateTime begin) : start(begin) { SetSirenPlayer(this); }
-    ~TFakePlayer() override { SetSirenPlayer(nullptr); }
+    explicit TFakePlayer(TDateTime begin) : start(begin) { RuntimeServices().SirenPlayer = this; }
+    ~TFakePlayer() override { RuntimeServices().SirenPlayer = nullptr; }
     void SetPlayerFileName(const QString &name) override { fileName = name; }
     void SetAudioVolume(int value) override { volume = value; }
     void OpenPlayer() override { RunPlayer(); }

@@ -13,6 +13,7 @@
 #include "settingsdialog/settings.h"
 #include "settingsdialog/settingscommands.h"
 #include "smscontrol/allowedsenders.h"
+#include "runtime/runtimeservices.h"
 #include "testpaths.h"
 
 #include "freshservices.h"
@@ -79,7 +80,7 @@ class TestSettingsDialog : public QObject
 {
     Q_OBJECT
 
-    TFreshServices m_services;
+    TFreshServices<TRuntimeServices> m_services;
 
     QWidget window;
     TTimer reconnectTimer{3000, true};
