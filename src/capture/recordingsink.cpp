@@ -12,24 +12,33 @@ void TRecordingFrameSink::TakeFrame(const TVideoFrame &frame)
         return;
     if (!m_recorder->WriteFrame(frame)) {
         m_writeFailed = true;
+        m_failed = true;
         if (OnWriteError)
             OnWriteError(m_recorder->LastError());
     }
+    m_framesWritten = m_recorder->FramesWritten();
 }
 
 bool TRecordingFrameSink::Start(const QString &fileName, TAviRecorderOptions options, QString &error)
 {
     Stop();
+    {
+        QMutexLocker lock(&m_mutex);
+        options.FrameRate = m_meter.Rate();
+    }
+    // Opened without the lock: the capture thread goes on measuring the rate meanwhile.
     auto recorder = std::make_unique<TAviRecorder>();
-    QMutexLocker lock(&m_mutex);
-    options.FrameRate = m_meter.Rate();
     if (!recorder->Open(fileName, options)) {
         error = recorder->LastError();
         RemoveIfEmpty(fileName);
         return false;
     }
+    QMutexLocker lock(&m_mutex);
     m_recorder = std::move(recorder);
     m_writeFailed = false;
+    m_failed = false;
+    m_framesWritten = 0;
+    m_recording = true;
     return true;
 }
 
@@ -41,6 +50,7 @@ bool TRecordingFrameSink::Stop()
         QMutexLocker lock(&m_mutex);
         recorder = std::move(m_recorder);
         failed = m_writeFailed;
+        m_recording = false;
     }
     if (!recorder)
         return true;
@@ -57,23 +67,11 @@ void TRecordingFrameSink::RemoveIfEmpty(const QString &fileName)
         QFile::remove(fileName);
 }
 
-bool TRecordingFrameSink::IsRecording() const
-{
-    QMutexLocker lock(&m_mutex);
-    return m_recorder != nullptr;
-}
+bool TRecordingFrameSink::IsRecording() const { return m_recording; }
 
-bool TRecordingFrameSink::WriteFailed() const
-{
-    QMutexLocker lock(&m_mutex);
-    return m_recorder && m_writeFailed;
-}
+bool TRecordingFrameSink::WriteFailed() const { return m_recording && m_failed; }
 
-qint64 TRecordingFrameSink::FramesWritten() const
-{
-    QMutexLocker lock(&m_mutex);
-    return m_recorder ? m_recorder->FramesWritten() : 0;
-}
+qint64 TRecordingFrameSink::FramesWritten() const { return m_framesWritten; }
 
 void TRecordingFrameSink::ResetRate()
 {

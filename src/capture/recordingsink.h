@@ -4,13 +4,15 @@
 // its rate from its first frame) and, while a recording runs, hands each frame to the AVI recorder.
 //
 // Threads: TakeFrame runs on the capture thread and encodes there. Start, Stop and the readers are called
-// from the UI thread; a mutex hands the recorder between the two. Stop closes the file on the calling
-// thread (the encoder keeps no delayed pictures, so closing is writing the index), waiting at most for the
-// frame the capture thread has in hand.
+// from the UI thread; a mutex hands the recorder between the two, and the readers need no lock. Start opens
+// the file without holding the lock; Stop closes it on the calling thread (the encoder keeps no delayed
+// pictures, so closing is writing the index), waiting at most for the frame the capture thread has in hand.
 #include "capture/avirecorder.h"
 #include "capture/captureengine.h"
 
 #include <QMutex>
+
+#include <atomic>
 
 #include <functional>
 #include <memory>
@@ -43,4 +45,9 @@ private:
     TFrameRateMeter m_meter;
     std::unique_ptr<TAviRecorder> m_recorder;
     bool m_writeFailed = false;
+    // The state as the readers see it, without the lock: the user-interface thread asks every second and
+    // must not wait while the capture thread writes a frame (a slow or busy disk holds a write for seconds).
+    std::atomic<bool> m_recording{false};
+    std::atomic<bool> m_failed{false};
+    std::atomic<qint64> m_framesWritten{0};
 };
