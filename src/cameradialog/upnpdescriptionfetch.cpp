@@ -110,24 +110,14 @@ private:
 };
 
 TUPnPDescriptionFetcher::TUPnPDescriptionFetcher(QObject *receiver, TDone done)
-    : m_worker(new TUPnPDescriptionWorker(receiver, std::move(done)))
+    : m_worker(QStringLiteral("upnp descriptions"), receiver, std::move(done))
 {
-    m_thread.setObjectName(QStringLiteral("upnp descriptions"));
-    m_worker->moveToThread(&m_thread);
-    m_thread.start();
 }
 
-TUPnPDescriptionFetcher::~TUPnPDescriptionFetcher()
-{
-    // Every fetch ends with its worker: sockets are closed at once, no answer is awaited.
-    QMetaObject::invokeMethod(m_worker, [worker = m_worker] {
-        delete worker;
-        QThread::currentThread()->quit();
-    });
-    m_thread.wait();
-}
+// Every fetch ends with its worker: sockets are closed at once, no answer is awaited.
+TUPnPDescriptionFetcher::~TUPnPDescriptionFetcher() = default;
 
 void TUPnPDescriptionFetcher::Fetch(const QUrl &location, const QString &udn)
 {
-    QMetaObject::invokeMethod(m_worker, [worker = m_worker, location, udn] { worker->Fetch(location, udn); });
+    m_worker.Post([location, udn](TUPnPDescriptionWorker &worker) { worker.Fetch(location, udn); });
 }

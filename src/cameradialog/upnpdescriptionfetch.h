@@ -8,8 +8,9 @@
 // fetch at once; nothing is reported after that.
 #include "cameradialog/upnpdescription.h"
 
+#include "core/workerthread.h"
+
 #include <QObject>
-#include <QThread>
 #include <QUrl>
 
 #include <functional>
@@ -37,6 +38,5 @@ public:
     void Fetch(const QUrl &location, const QString &udn);
 
 private:
-    QThread m_thread;
-    TUPnPDescriptionWorker *m_worker; // lives on m_thread
+    TWorkerThread<TUPnPDescriptionWorker> m_worker;
 };

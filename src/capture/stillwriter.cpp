@@ -33,30 +33,20 @@ private:
 };
 
 TStillWriter::TStillWriter(std::function<void(const TResult &)> done, QObject *parent)
-    : QObject(parent), m_done(std::move(done)), m_worker(new TStillWriterWorker)
+    : QObject(parent), m_done(std::move(done)), m_worker(QStringLiteral("stills"))
 {
-    m_thread.setObjectName(QStringLiteral("stills"));
-    m_worker->moveToThread(&m_thread);
-    m_thread.start();
 }
 
-TStillWriter::~TStillWriter()
-{
-    // Queued after the stills asked for: they are written first.
-    QMetaObject::invokeMethod(m_worker, [worker = m_worker] {
-        delete worker;
-        QThread::currentThread()->quit();
-    });
-    m_thread.wait();
-}
+// The worker goes after the stills asked for: they are written first.
+TStillWriter::~TStillWriter() = default;
 
 bool TStillWriter::Write(const QImage &image, bool jpeg, int quality, const QString &fileName, int tag)
 {
     if (m_waiting >= MaxWaiting)
         return false;
     ++m_waiting;
-    QMetaObject::invokeMethod(m_worker, [worker = m_worker, self = this, image, jpeg, quality, fileName, tag] {
-        TResult result = worker->Write(image, jpeg, quality, fileName);
+    m_worker.Post([self = this, image, jpeg, quality, fileName, tag](TStillWriterWorker &worker) {
+        TResult result = worker.Write(image, jpeg, quality, fileName);
         result.Tag = tag;
         // Back on the writer's own thread; not delivered once the writer is gone.
         QMetaObject::invokeMethod(

@@ -8,9 +8,10 @@
 // dropped silently. Destroying the writer writes the stills already asked for first; their results are
 // not reported any more.
 #include <QImage>
+#include "core/workerthread.h"
+
 #include <QObject>
 #include <QString>
-#include <QThread>
 
 #include <functional>
 
@@ -37,7 +38,6 @@ public:
 
 private:
     std::function<void(const TResult &)> m_done;
-    QThread m_thread;
-    TStillWriterWorker *m_worker; // lives on m_thread
     int m_waiting = 0;
+    TWorkerThread<TStillWriterWorker> m_worker; // last: goes first, writing what was asked for
 };

@@ -1,17 +1,21 @@
 #pragma once
 // TCamera: one camera's configuration (stored in cam.dat) and its run-time state. A new camera starts with
-// every field zero, false, empty or null; its capture component and timers are created by GrabberCreate
-// and released by removal or shutdown before the object is freed.
+// every field zero, false, empty or null; its capture component and timers are created by GrabberCreate.
+// The camera owns its six timers; removal and shutdown stop and drain them, then release them
+// (FreeCameraTimers) before the capture component goes, which the camera grid owns through its Qt parent
+// and GrabberDelete deletes.
 #include "core/datetime.h"
 
 #include <QList>
 #include <QString>
 #include <QStringList>
 
+#include "core/timer.h"
+
 #include <array>
+#include <memory>
 
 class TAdvancedCaptureComponent;
-class TTimer;
 
 enum TDeviceStatus { dsPlaying, dsStopped };
 enum TEmailType { etAlert, etSnapshot };
@@ -25,6 +29,20 @@ struct TAdditionalDate
     bool operator==(const TAdditionalDate &) const = default;
 };
 
+// A timer the camera owns. Timers are run-time state, not configuration: a copy of a camera (its settings,
+// for a dialog or a test) gets none, and assigning one camera's settings to another leaves the target's own.
+class TCameraTimer : public std::unique_ptr<TTimer>
+{
+public:
+    using std::unique_ptr<TTimer>::unique_ptr;
+    using std::unique_ptr<TTimer>::operator=;
+    TCameraTimer() = default;
+    TCameraTimer(TCameraTimer &&) = default;
+    TCameraTimer &operator=(TCameraTimer &&) = default;
+    TCameraTimer(const TCameraTimer &) : std::unique_ptr<TTimer>() {}
+    TCameraTimer &operator=(const TCameraTimer &) { return *this; }
+};
+
 struct TCamera
 {
     QString CustomTitle;
@@ -34,25 +52,25 @@ struct TCamera
     TAdvancedCaptureComponent *Grabber = nullptr;
     TDeviceStatus Status = dsPlaying; // ordinal 0, as a zeroed record; GrabberCreate sets dsStopped
 
-    TTimer *Snapshot_Timer = nullptr;
+    TCameraTimer Snapshot_Timer;
     int Snapshot_SecondsSinceLastDetection = 0;
     int Snapshot_Counter = 0;
     bool Snapshot_FailureReported = false; // a failed snapshot is reported once per series
-    TTimer *Video_Timer = nullptr;
+    TCameraTimer Video_Timer;
     int Video_SecondsSinceLastDetection = 0;
-    TTimer *DetectionTriggerTimer = nullptr;
-    TTimer *Email_Timer = nullptr;
+    TCameraTimer DetectionTriggerTimer;
+    TCameraTimer Email_Timer;
     TDateTime Email_NextMinTimeToSend = 0;
     QStringList Email_InitialListOfSnapshots;
-    TTimer *SMS_Timer = nullptr;
+    TCameraTimer SMS_Timer;
     TDateTime SMS_NextMinTimeToSend = 0;
-    TTimer *MonitoringStarter = nullptr;
+    TCameraTimer MonitoringStarter;
     // After a loss the camera is tried again after a growing pause (runtime/lifecycle.h): the current
     // pause, and the loss the tries belong to.
     int Reconnect_PauseSec = 0;
     quint64 Reconnect_Loss = 0;
     // The six timer fields, for code that treats them alike (stopping, draining, freeing).
-    std::array<TTimer **, 6> TimerSlots()
+    std::array<TCameraTimer *, 6> TimerSlots()
     {
         return {&Snapshot_Timer, &Video_Timer, &DetectionTriggerTimer, &Email_Timer, &SMS_Timer, &MonitoringStarter};
     }

@@ -4,10 +4,10 @@
 
 void DisableAndDrainCameraTimers(TCamera &camera)
 {
-    for (TTimer **slot : camera.TimerSlots())
+    for (TCameraTimer *slot : camera.TimerSlots())
         if (*slot)
             (*slot)->SetEnabled(false);
-    const auto tag = [](TTimer *timer) { return timer ? &timer->Tag : nullptr; };
+    const auto tag = [](const std::unique_ptr<TTimer> &timer) { return timer ? &timer->Tag : nullptr; };
     // The SMS timer's flag covers a send on a worker thread, which may hang on the gateway for long: it is
     // not waited for. Its answer goes with the timer, and the worker touches nothing of the camera's.
     DrainBusyFlags({tag(camera.Snapshot_Timer), tag(camera.Video_Timer), tag(camera.DetectionTriggerTimer),
@@ -16,8 +16,6 @@ void DisableAndDrainCameraTimers(TCamera &camera)
 
 void FreeCameraTimers(TCamera &camera)
 {
-    for (TTimer **slot : camera.TimerSlots()) {
-        delete *slot;
-        *slot = nullptr;
-    }
+    for (TCameraTimer *slot : camera.TimerSlots())
+        slot->reset();
 }

@@ -127,8 +127,8 @@ void TCameraListCommands::EditCamera()
     if (accepted && stillListed) {
         dialog.ControlsToRecord(*camera);
         GrabberUpdateSettings(*camera);
-        rt::SetTimerEnabled(camera->Snapshot_Timer, false);
-        rt::SetTimerEnabled(camera->Video_Timer, false);
+        rt::SetTimerEnabled(camera->Snapshot_Timer.get(), false);
+        rt::SetTimerEnabled(camera->Video_Timer.get(), false);
         AddLogLine(Translate(QStringLiteral("Configured camera ")) + camera->CustomTitle);
         if (GrabberConnect(*camera))
             GrabberPlay(*camera);

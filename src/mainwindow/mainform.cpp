@@ -2,6 +2,7 @@
 
 #include "core/cameratimers.h"
 #include "core/clock.h"
+#include "core/gridrules.h"
 #include "core/log.h"
 #include "core/main.h"
 #include "core/prompts.h"
@@ -182,10 +183,8 @@ void TMainForm::BuildToolbarAndMenus()
     ToolButton3->setPopupMode(QToolButton::MenuButtonPopup);
 
     LayoutMenu = new QMenu(this);
-    for (const TCameraLayout &layout : CameraLayouts) {
-        const QString caption = QStringLiteral("%1 x %2").arg(layout.Columns).arg(layout.Rows);
-        LayoutMenu->addAction(caption, this, [this, layout] { N2Cells1Click(layout.Columns, layout.Rows); });
-    }
+    for (const gridrules::TGridLayout &layout : gridrules::Layouts())
+        LayoutMenu->addAction(layout.Caption(), this, [this, layout] { N2Cells1Click(layout.Columns, layout.Rows); });
     ToolButton9->setMenu(LayoutMenu);
     ToolButton9->setPopupMode(QToolButton::MenuButtonPopup);
 

@@ -29,15 +29,6 @@ struct TMainFormOptions
     QString AppDataFolder; // where DataFolder is made; empty: the system's application-data folder
 };
 
-// A camera grid layout offered by the "Camera Layout" drop-down.
-struct TCameraLayout
-{
-    int Columns;
-    int Rows;
-};
-inline constexpr std::array<TCameraLayout, 13> CameraLayouts = {{{2, 2}, {3, 2}, {3, 3}, {4, 3}, {4, 4}, {5, 4},
-                                                                 {5, 5}, {6, 5}, {6, 6}, {7, 6}, {7, 7}, {8, 7},
-                                                                 {8, 8}}};
 
 class TMainForm : public QMainWindow, public TMainWindowSink
 {

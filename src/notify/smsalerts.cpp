@@ -42,7 +42,7 @@ void SendInBackground(QObject *context, const TSMSRequest &request, std::functio
 
 void SMSOnTimer(TCamera &camera)
 {
-    TTimer *timer = camera.SMS_Timer;
+    TTimer *timer = camera.SMS_Timer.get();
     if (!timer)
         return;
     timer->SetEnabled(false);

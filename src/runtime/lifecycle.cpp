@@ -65,9 +65,9 @@ void WireEvents(TCamera &camera, TAdvancedCaptureComponent &grabber)
 }
 
 // A timer of the camera with its handler.
-TTimer *NewTimer(TCamera &camera, bool enabled, void (*handler)(TCamera &))
+std::unique_ptr<TTimer> NewTimer(TCamera &camera, bool enabled, void (*handler)(TCamera &))
 {
-    auto *timer = new TTimer(CameraTimerInterval, enabled);
+    auto timer = std::make_unique<TTimer>(CameraTimerInterval, enabled);
     TCamera *cam = &camera;
     timer->OnTimer = [cam, handler](TTimer *) { handler(*cam); };
     return timer;

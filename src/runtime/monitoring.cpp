@@ -53,7 +53,7 @@ void ArmDelayedStart(TCamera &camera, int delaySec)
         SetDetector(camera, false);
         UpdateDetectionButtonAndPostMessage(camera, true);
     }
-    if (TTimer *starter = camera.MonitoringStarter) {
+    if (TTimer *starter = camera.MonitoringStarter.get()) {
         starter->SetEnabled(false);
         starter->SetInterval(delaySec * 1000);
         starter->SetEnabled(true);
@@ -89,14 +89,14 @@ void UpdateDetectionButtonAndPostMessage(TCamera &camera, bool postMessage)
     }
     if (control) {
         control->SetMonitoringIcon(on);
-        control->SetCountdownIcon(rt::TimerEnabled(camera.MonitoringStarter));
+        control->SetCountdownIcon(rt::TimerEnabled(camera.MonitoringStarter.get()));
     }
 }
 
 void SetMonitoring(TCamera &camera, bool on)
 {
     SetDetector(camera, on);
-    rt::SetTimerEnabled(camera.MonitoringStarter, false);
+    rt::SetTimerEnabled(camera.MonitoringStarter.get(), false);
     UpdateDetectionButtonAndPostMessage(camera, true);
 }
 
@@ -135,7 +135,7 @@ void ToggleMonitoringOfSelectedCamera()
     TCamera *camera = SelectedCameraOrWarn();
     if (!camera)
         return;
-    rt::SetTimerEnabled(camera->MonitoringStarter, false);
+    rt::SetTimerEnabled(camera->MonitoringStarter.get(), false);
     const bool on = !IsMonitoring(*camera);
     SetDetector(*camera, on);
     if (on)
@@ -174,7 +174,7 @@ void StopAllDetectorsAndTimers()
             continue;
         if (IsMonitoring(*camera))
             SetDetector(*camera, false);
-        rt::SetTimerEnabled(camera->MonitoringStarter, false);
+        rt::SetTimerEnabled(camera->MonitoringStarter.get(), false);
         UpdateDetectionButtonAndPostMessage(*camera, false);
     }
     AddLogLine(Translate(QStringLiteral("Monitoring is stopped on all cameras.")));

@@ -5,7 +5,7 @@
 #include "core/main.h"
 #include "core/prompts.h"
 #include "core/services.h"
-#include "mainwindow/gridpanel.h"
+#include "core/gridrules.h"
 #include "scriptedprompts.h"
 
 #include <QDataStream>

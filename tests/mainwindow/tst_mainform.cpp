@@ -363,9 +363,9 @@ private slots:
 
         auto camera = std::make_unique<TCamera>();
         camera->CustomTitle = "Door";
-        for (TTimer **slot : camera->TimerSlots())
-            *slot = new TTimer(1000, true);
-        QPointer<TTimer> detection = camera->DetectionTriggerTimer;
+        for (TCameraTimer *slot : camera->TimerSlots())
+            *slot = std::make_unique<TTimer>(1000, true);
+        QPointer<TTimer> detection = camera->DetectionTriggerTimer.get();
         TCamera &door = *camera;
         App().Cameras.push_back(std::move(camera));
 

@@ -44,8 +44,8 @@ class TestMonitoringWiring : public QObject
         auto camera = std::make_unique<TCamera>();
         camera->CustomTitle = title;
         camera->Grabber = new TAdvancedCaptureComponent(RuntimeServices().Capture, m_form.get());
-        for (TTimer **slot : camera->TimerSlots())
-            *slot = new TTimer(1000, false);
+        for (TCameraTimer *slot : camera->TimerSlots())
+            *slot = std::make_unique<TTimer>(1000, false);
         TCamera &c = *camera;
         c.MonitoringStarter->OnTimer = [&c](TTimer *) { MonitoringOnTimer(c); };
         App().Cameras.push_back(std::move(camera));

@@ -192,8 +192,8 @@ private slots:
         TRecordingWindowSink sink;
         TMailService &service = InstallMailService();
         TCamera camera = MailCamera("Door", FreePort()); // nobody listens there: a quick failure
-        TTimer timer(5000, true);
-        camera.Email_Timer = &timer;
+        camera.Email_Timer = std::make_unique<TTimer>(5000, true);
+        TTimer &timer = *camera.Email_Timer;
         const auto idle = [&] { return service.SMTPTag == 0 && service.TransfersInProgress() == 0; };
 
         camera.notification_SendToEmail = false;

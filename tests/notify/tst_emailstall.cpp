@@ -118,8 +118,8 @@ private slots:
         SendEmail(door, etAlert);
         // Requested while the shared client is busy, directly or by the other camera's timer: they wait.
         TCamera yard = MailCamera("Yard", FreePort(), "other@example.org");
-        TTimer yardTimer(3300, true);
-        yard.Email_Timer = &yardTimer;
+        yard.Email_Timer = std::make_unique<TTimer>(3300, true);
+        TTimer &yardTimer = *yard.Email_Timer;
         SendEmail(yard, etSnapshot);
         EmailOnTimer(yard);
         QVERIFY(!yardTimer.Enabled());

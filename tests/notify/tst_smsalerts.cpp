@@ -21,7 +21,7 @@ const QString Phone = QStringLiteral("+491700000042");
 struct TSMSCamera
 {
     TCamera camera;
-    std::unique_ptr<TTimer> timer = std::make_unique<TTimer>(1000, false);
+    TTimer *timer; // the camera's
 
     TSMSCamera()
     {
@@ -30,7 +30,8 @@ struct TSMSCamera
         camera.notification_SMSUsername = QStringLiteral("u");
         camera.notification_SMSAPIKey = QStringLiteral("k");
         camera.notification_SMSMobilePhoneNumber = Phone;
-        camera.SMS_Timer = timer.get();
+        camera.SMS_Timer = std::make_unique<TTimer>(1000, false);
+        timer = camera.SMS_Timer.get();
     }
     int Tag() const { return camera.SMS_Timer ? camera.SMS_Timer->Tag : -1; }
 };

@@ -108,7 +108,6 @@ struct TRuntimeFixture : TCameraControlResolver
     TFakeWindow window;
     TLogCapture log;
     std::map<TCamera *, std::unique_ptr<TFakeControl>> controls;
-    std::vector<std::unique_ptr<TTimer>> timers;
 
     explicit TRuntimeFixture(TDateTime begin) : clock(begin), start(begin)
     {
@@ -127,15 +126,14 @@ struct TRuntimeFixture : TCameraControlResolver
         App().Cameras.push_back(std::make_unique<TCamera>());
         TCamera &c = *App().Cameras.back();
         c.CustomTitle = title;
-        const std::pair<TTimer *TCamera::*, void (*)(TCamera &)> wiring[] = {
+        const std::pair<TCameraTimer TCamera::*, void (*)(TCamera &)> wiring[] = {
             {&TCamera::Snapshot_Timer, SnapshotOnTimer},     {&TCamera::Video_Timer, VideoOnTimer},
             {&TCamera::DetectionTriggerTimer, DetectionTriggerOnTimer}, {&TCamera::Email_Timer, nullptr},
             {&TCamera::SMS_Timer, nullptr},                  {&TCamera::MonitoringStarter, MonitoringOnTimer}};
         for (auto [slot, handler] : wiring) {
-            timers.push_back(std::make_unique<TTimer>(1000, false));
-            c.*slot = timers.back().get();
+            c.*slot = std::make_unique<TTimer>(1000, false);
             if (handler)
-                timers.back()->OnTimer = [&c, handler = handler](TTimer *) { handler(c); };
+                (c.*slot)->OnTimer = [&c, handler = handler](TTimer *) { handler(c); };
         }
         controls[&c] = std::make_unique<TFakeControl>();
         controls[&c]->start = start;

@@ -14,8 +14,8 @@ class TestAlarms : public QObject
     // when both are off and no motion is left.
     static void Run(TRuntimeFixture &f, TCamera &camera, QList<double> motions, double limit = 120)
     {
-        struct { TTimer *timer; double next; bool was; } timers[] = {{camera.Video_Timer, 0, false},
-                                                                     {camera.Snapshot_Timer, 0, false}};
+        struct { TTimer *timer; double next; bool was; } timers[] = {{camera.Video_Timer.get(), 0, false},
+                                                                     {camera.Snapshot_Timer.get(), 0, false}};
         for (double t = 0; t <= limit; t += 0.1) {
             f.clock.Set(f.start + t * dt::OneSecond);
             if (!motions.isEmpty() && t >= motions.first() - 0.01)

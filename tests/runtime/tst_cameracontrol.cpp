@@ -63,11 +63,11 @@ private slots:
     void overlaysShowTheMonitoringState()
     {
         TAdvancedCaptureComponent component{std::make_shared<TCaptureServices>()};
-        TTimer starter(1000, false);
         auto camera = std::make_unique<TCamera>();
+        camera->MonitoringStarter = std::make_unique<TTimer>(1000, false);
+        TTimer &starter = *camera->MonitoringStarter;
         camera->CustomTitle = "Door";
         camera->Grabber = &component;
-        camera->MonitoringStarter = &starter;
         App().Cameras.push_back(std::move(camera));
         App().SelCamIndex = 0;
         TCamera &door = *App().Cameras.front();

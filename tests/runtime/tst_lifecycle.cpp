@@ -185,8 +185,8 @@ private slots:
         // The six timers: only the detection trigger runs.
         QCOMPARE(camera.DetectionTriggerTimer->Interval(), 1000);
         QVERIFY(camera.DetectionTriggerTimer->Enabled());
-        for (TTimer *timer : {camera.Snapshot_Timer, camera.Video_Timer, camera.Email_Timer, camera.SMS_Timer,
-                              camera.MonitoringStarter})
+        for (TTimer *timer : {camera.Snapshot_Timer.get(), camera.Video_Timer.get(), camera.Email_Timer.get(),
+                              camera.SMS_Timer.get(), camera.MonitoringStarter.get()})
             QVERIFY(timer && !timer->Enabled() && timer->OnTimer);
     }
 

@@ -1,0 +1,6 @@
+#pragma once
+class TViewWidget;
+struct TRecord
+{
+    TViewWidget *View = nullptr;
+};
