@@ -10,9 +10,6 @@
 #include "capture/stillwriter.h"
 #include "capture/webcamsource.h"
 
-#include "core/safefile.h"
-
-#include <QBuffer>
 #include <QDir>
 #include <QFile>
 #include <QFileInfo>
@@ -125,19 +122,10 @@ bool TCaptureComponent::CaptureFrameSyncTo(TFrameCaptureDest dest, const QString
     QString target;
     if (!PrepareStill(dest, fileName, frame, target))
         return false;
+    if (!m_stillEncoder)
+        m_stillEncoder = std::make_unique<TJpegEncoder>();
     QString error;
-    bool written = false;
-    if (dest == fc_BmpFile) {
-        QByteArray bitmap;
-        QBuffer buffer(&bitmap);
-        written = buffer.open(QIODevice::WriteOnly) && frame.Image.save(&buffer, "BMP")
-                  && ReplaceFileContent(target, bitmap, &error);
-    } else {
-        if (!m_stillEncoder)
-            m_stillEncoder = std::make_unique<TJpegEncoder>();
-        written = m_stillEncoder->EncodeToFile(frame.Image, m_jpegQuality, target);
-        error = m_stillEncoder->LastError();
-    }
+    const bool written = WriteStillFile(*m_stillEncoder, frame.Image, dest == fc_JpegFile, m_jpegQuality, target, error);
     StillDone(target, fileName.isEmpty(), written, error);
     return written;
 }

@@ -5,6 +5,24 @@
 
 #include <QBuffer>
 
+bool WriteStillFile(TJpegEncoder &encoder, const QImage &image, bool jpeg, int quality, const QString &fileName,
+                    QString &error)
+{
+    if (jpeg) {
+        if (encoder.EncodeToFile(image, quality, fileName))
+            return true;
+        error = encoder.LastError();
+        return false;
+    }
+    QByteArray bitmap;
+    QBuffer buffer(&bitmap);
+    if (!buffer.open(QIODevice::WriteOnly) || !image.save(&buffer, "BMP")) {
+        error = QStringLiteral("the picture cannot be converted");
+        return false;
+    }
+    return ReplaceFileContent(fileName, bitmap, &error);
+}
+
 // The encoding and writing, on the writer's thread; one encoder serves every still.
 class TStillWriterWorker : public QObject
 {
@@ -13,18 +31,7 @@ public:
     {
         TStillWriter::TResult result;
         result.FileName = fileName;
-        if (jpeg) {
-            result.Written = m_encoder.EncodeToFile(image, quality, fileName);
-            if (!result.Written)
-                result.Error = m_encoder.LastError();
-            return result;
-        }
-        QByteArray bitmap;
-        QBuffer buffer(&bitmap);
-        if (!buffer.open(QIODevice::WriteOnly) || !image.save(&buffer, "BMP"))
-            result.Error = QStringLiteral("the picture cannot be converted");
-        else
-            result.Written = ReplaceFileContent(fileName, bitmap, &result.Error);
+        result.Written = WriteStillFile(m_encoder, image, jpeg, quality, fileName, result.Error);
         return result;
     }
 

@@ -15,7 +15,14 @@
 
 #include <functional>
 
+class TJpegEncoder;
 class TStillWriterWorker;
+
+// Encodes the picture (JPEG with the encoder, or BMP) and writes it safely to fileName: under a temporary
+// name, synced, renamed into place. False with the reason in `error`. The calling thread's work; the still
+// writer below does it on a thread of its own.
+bool WriteStillFile(TJpegEncoder &encoder, const QImage &image, bool jpeg, int quality, const QString &fileName,
+                    QString &error);
 
 class TStillWriter : public QObject
 {
