@@ -87,12 +87,12 @@ void ConfigureCodec(TCaptureComponent &component, int compressorIndex, QWidget *
 
 // --- the dialog's handlers --------------------------------------------------------------------------------
 
-void TDevForm::SetDeviceLists(TCaptureDeviceLists *lists)
+void TDevForm::SetDeviceLists(ICaptureDeviceLists *lists)
 {
     m_deviceLists = lists;
 }
 
-TCaptureDeviceLists &TDevForm::DeviceLists()
+ICaptureDeviceLists &TDevForm::DeviceLists()
 {
     if (m_deviceLists)
         return *m_deviceLists;

@@ -7,10 +7,10 @@ class QWidget;
 class TCaptureComponent;
 
 // The local capture devices and the picture sizes of each, as the camera dialog lists them.
-class TCaptureDeviceLists
+class ICaptureDeviceLists
 {
 public:
-    virtual ~TCaptureDeviceLists() = default;
+    virtual ~ICaptureDeviceLists() = default;
     // The devices, read afresh, in the order of their indexes.
     virtual QStringList Devices() = 0;
     // The picture sizes ("640x480") of device number `device`.
@@ -18,7 +18,7 @@ public:
 };
 
 // The lists of a capture component; reading the sizes switches the component to that local device.
-class TComponentDeviceLists : public TCaptureDeviceLists
+class TComponentDeviceLists : public ICaptureDeviceLists
 {
 public:
     explicit TComponentDeviceLists(TCaptureComponent &component) : m_component(component) {}

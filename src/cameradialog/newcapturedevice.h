@@ -28,7 +28,7 @@ class QStackedWidget;
 class QTabWidget;
 class QToolButton;
 class TCaptureComponent;
-class TCaptureDeviceLists;
+class ICaptureDeviceLists;
 class TComponentDeviceLists;
 class TProxyForm;
 class TScheduleEditor;
@@ -81,7 +81,7 @@ public:
 
     // Where the webcam page reads the capture devices and their picture sizes; nullptr (the default): the
     // IP camera preview component. Not owned.
-    void SetDeviceLists(TCaptureDeviceLists *lists);
+    void SetDeviceLists(ICaptureDeviceLists *lists);
     // The user guide page of the "Help" button: by the active page, and on the camera page by device type.
     QString HelpTopicOfPage() const;
 
@@ -208,12 +208,12 @@ private:
     void SMSHelpClick();
     void ScanLocalNetworkClick(); // "Scan Local Network..."
     void StopPreviews();          // whenever the dialog closes
-    TCaptureDeviceLists &DeviceLists();
+    ICaptureDeviceLists &DeviceLists();
 
     ISettingsCommands *m_settings;
     TIPCamList m_catalogue;
     bool m_preparing = false;
-    TCaptureDeviceLists *m_deviceLists = nullptr;
+    ICaptureDeviceLists *m_deviceLists = nullptr;
     std::unique_ptr<TComponentDeviceLists> m_componentDeviceLists;
     std::unique_ptr<TDevFormLanScan> m_lanScan; // "Scan Local Network...", made on first use
 };

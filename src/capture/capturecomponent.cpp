@@ -248,14 +248,14 @@ TVideoFrame TCaptureComponent::LatestFrame() const
     return m_shared->Latest;
 }
 
-void TCaptureComponent::AddFrameSink(const std::shared_ptr<TFrameSink> &sink)
+void TCaptureComponent::AddFrameSink(const std::shared_ptr<IFrameSink> &sink)
 {
     QMutexLocker lock(&m_shared->Mutex);
     m_shared->Sinks.push_back(sink);
     ++m_shared->SinksVersion;
 }
 
-void TCaptureComponent::RemoveFrameSink(const std::shared_ptr<TFrameSink> &sink)
+void TCaptureComponent::RemoveFrameSink(const std::shared_ptr<IFrameSink> &sink)
 {
     QMutexLocker lock(&m_shared->Mutex);
     std::erase(m_shared->Sinks, sink);

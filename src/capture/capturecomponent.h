@@ -130,9 +130,9 @@ public:
     // --- frames for recorders and still captures
     // The newest frame (with the -1 overlays, without the -2 ones); null before the first. Any thread.
     TVideoFrame LatestFrame() const;
-    // Sinks take every frame on the capture thread (see TFrameSink).
-    void AddFrameSink(const std::shared_ptr<TFrameSink> &sink);
-    void RemoveFrameSink(const std::shared_ptr<TFrameSink> &sink);
+    // Sinks take every frame on the capture thread (see IFrameSink).
+    void AddFrameSink(const std::shared_ptr<IFrameSink> &sink);
+    void RemoveFrameSink(const std::shared_ptr<IFrameSink> &sink);
 
     // --- recording and still frames (automatic file names: StoragePath + AutoFilePrefix + number + ext)
     TRecordingMethod RecordingMethod() const { return m_recordingMethod; }

@@ -28,10 +28,10 @@
 
 // Takes every frame of a running component on the capture thread (a recorder, a still writer). The frame
 // carries the -1 overlays and none of the -2 ones. It must not block for long: the capture thread waits.
-class TFrameSink
+class IFrameSink
 {
 public:
-    virtual ~TFrameSink() = default;
+    virtual ~IFrameSink() = default;
     virtual void TakeFrame(const TVideoFrame &frame) = 0;
 };
 
@@ -106,7 +106,7 @@ struct TCaptureShared
     std::deque<TPushed> Pushed;                // frames pushed by code, not yet taken (bounded)
     bool PushPosted = false;
     std::shared_ptr<const TOverlaySet> FrameOverlays;  // the -1 overlays, or null when there are none
-    std::vector<std::shared_ptr<TFrameSink>> Sinks;
+    std::vector<std::shared_ptr<IFrameSink>> Sinks;
     int SinksVersion = 0;                      // bumped at every change of Sinks
 };
 
@@ -167,6 +167,6 @@ private:
     static constexpr qint64 FailingDecodePauseMs = 1000;
     int m_decodeFailures = 0;
     QElapsedTimer m_lastDecodeFailure;
-    std::vector<std::shared_ptr<TFrameSink>> m_sinks;  // copy of the shared list, refreshed on change
+    std::vector<std::shared_ptr<IFrameSink>> m_sinks;  // copy of the shared list, refreshed on change
     int m_sinksVersion = 0;
 };

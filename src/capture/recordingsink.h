@@ -17,7 +17,7 @@
 #include <functional>
 #include <memory>
 
-class TRecordingFrameSink : public TFrameSink
+class TRecordingFrameSink : public IFrameSink
 {
 public:
     void TakeFrame(const TVideoFrame &frame) override;

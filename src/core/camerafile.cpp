@@ -132,7 +132,7 @@ template <typename Io, typename Camera> void TransferRecord(Io &io, Camera &c)
 
 // A stored cell outside the grid, or one already taken, gives the first free cell; a full grid grows to
 // hold all cameras rather than losing one. (-1, -1) is left when even the grown grid has no room.
-void ChooseCell(TCameraListHost &host, int &col, int &row)
+void ChooseCell(ICameraListHost &host, int &col, int &row)
 {
     if (col >= 0 && row >= 0 && col < host.GridColumns() && row < host.GridRows() && host.IsCellFree(col, row))
         return;
@@ -149,7 +149,7 @@ QString ShownPath() { return QDir::toNativeSeparators(CameraFilePath()); }
 
 QString CameraFilePath() { return App().DataFolder + QStringLiteral("/cam.dat"); }
 
-bool SaveCameras(const TCameraListHost &host)
+bool SaveCameras(const ICameraListHost &host)
 {
     TWriter out;
     out.Int(FormatNumber);
@@ -176,7 +176,7 @@ bool SaveCameras(const TCameraListHost &host)
     return false;
 }
 
-bool LoadCameras(TCameraListHost &host)
+bool LoadCameras(ICameraListHost &host)
 {
     QFile file(CameraFilePath());
     if (!file.exists())
@@ -192,7 +192,7 @@ bool LoadCameras(TCameraListHost &host)
     return false;
 }
 
-bool DecodeCameraList(const QByteArray &content, TCameraListHost &host)
+bool DecodeCameraList(const QByteArray &content, ICameraListHost &host)
 {
     try {
         TReader in(content);

@@ -1,7 +1,7 @@
 #pragma once
 // cam.dat: the size of the camera grid and, in the order of Cameras, every camera's stored configuration
 // and the grid cell of its view. The grid and the camera bring-up belong to higher layers, which reach
-// this file through TCameraListHost.
+// this file through ICameraListHost.
 #include "core/camera.h"
 
 #include <QString>
@@ -10,9 +10,9 @@
 constexpr int MaxGridSide = 100;
 
 // What reading and writing the camera list needs of the grid and of the camera runtime.
-struct TCameraListHost
+struct ICameraListHost
 {
-    virtual ~TCameraListHost() = default;
+    virtual ~ICameraListHost() = default;
 
     virtual int GridColumns() const = 0;
     virtual int GridRows() const = 0;
@@ -30,7 +30,7 @@ struct TCameraListHost
 
 // The cells of a camera list written without a grid on screen (a tool, a measurement): a columns x rows
 // grid with the cameras of Cameras row by row from the top left.
-struct TRowByRowCells : TCameraListHost
+struct TRowByRowCells : ICameraListHost
 {
     TRowByRowCells(int columns, int rows) : Columns(columns), Rows(rows) {}
     int Columns;
@@ -50,12 +50,12 @@ QString CameraFilePath();
 
 // Writes the grid size and all cameras. A failure is reported (no restart question) and gives false;
 // the file then keeps its previous content.
-bool SaveCameras(const TCameraListHost &host);
+bool SaveCameras(const ICameraListHost &host);
 
 // Reads the file into Cameras (which is empty at start-up) and brings every camera up. No file: nothing
 // happens. A damaged or cut-off file is reported with the restart question and gives false; the cameras
 // read completely before the damage stay.
-bool LoadCameras(TCameraListHost &host);
+bool LoadCameras(ICameraListHost &host);
 // The reading part of LoadCameras, on the file's content: false at the first damage (nothing reported), with
 // the cameras read completely before it brought up.
-bool DecodeCameraList(const QByteArray &content, TCameraListHost &host);
+bool DecodeCameraList(const QByteArray &content, ICameraListHost &host);

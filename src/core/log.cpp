@@ -45,7 +45,7 @@ void AddLogLine(const QString &text)
         return;
     const QString line = LogLine(Now(), LogSafeText(text));
     qCInfo(ostrivoLog).noquote() << line;
-    if (TMainWindowSink *sink = MainWindowSink())
+    if (IMainWindowSink *sink = MainWindowSink())
         sink->AppendLogLine(line);
 }
 
@@ -61,7 +61,7 @@ void ReportError(const QString &text, bool askRestart)
     const QString question = Translate(QStringLiteral("The following error occured:")) + u'\n' + text + u'\n'
                              + Translate(QStringLiteral("We recommend to restart the program. Do it now?"));
     if (Prompts().Ask(TPromptKind::Error, ApplicationTitle, question))
-        if (TMainWindowSink *sink = MainWindowSink())
+        if (IMainWindowSink *sink = MainWindowSink())
             sink->CloseMainWindow();
 }
 
@@ -69,7 +69,7 @@ void ReportErrorWhereShown(const QString &text)
 {
     if (HandOffToUiThread([text] { ReportErrorWhereShown(text); }))
         return;
-    TMainWindowSink *sink = MainWindowSink();
+    IMainWindowSink *sink = MainWindowSink();
     if (!sink || sink->IsMainWindowShowing()) {
         ReportError(text, false);
         return;
@@ -79,7 +79,7 @@ void ReportErrorWhereShown(const QString &text)
 
 void ShowAlartOnBaloonIfNeeded(const QString &alarmtxt)
 {
-    TMainWindowSink *sink = MainWindowSink();
+    IMainWindowSink *sink = MainWindowSink();
     if (!sink || sink->IsMainWindowShowing() || !sink->IsTrayIconVisible())
         return;
     sink->ShowTrayBalloon(Translate(QStringLiteral("ALARM!!!")), alarmtxt, TBalloonIcon::Warning, 10000);

@@ -7,7 +7,7 @@ namespace {
 
 // Until the program installs its prompts (and in programs without a user interface) nobody can answer:
 // messages go to the logging category and every question is answered No.
-class TUnattendedPrompts : public TPrompts
+class TUnattendedPrompts : public IPrompts
 {
 public:
     void Message(TPromptKind, const QString &title, const QString &text) override
@@ -25,11 +25,11 @@ public:
 
 } // namespace
 
-TPrompts &Prompts()
+IPrompts &Prompts()
 {
     static TUnattendedPrompts unattended;
-    TPrompts *installed = Services().Prompts;
+    IPrompts *installed = Services().Prompts;
     return installed ? *installed : unattended;
 }
 
-void SetPrompts(TPrompts *prompts) { Services().Prompts = prompts; }
+void SetPrompts(IPrompts *prompts) { Services().Prompts = prompts; }

@@ -7,10 +7,10 @@
 
 enum class TPromptKind { Information, Warning, Error, Confirmation };
 
-class TPrompts
+class IPrompts
 {
 public:
-    virtual ~TPrompts() = default;
+    virtual ~IPrompts() = default;
     // A modal box with one OK button.
     virtual void Message(TPromptKind kind, const QString &title, const QString &text) = 0;
     // A modal box with Yes and No; true for Yes.
@@ -21,7 +21,7 @@ public:
     virtual void OpenUrl(const QString &url) = 0;
 };
 
-TPrompts &Prompts();
+IPrompts &Prompts();
 // Installs the implementation (not owned; the program installs TQtPrompts of mainwindow/qtprompts.h).
 // nullptr restores the unattended one, which logs messages and answers every question No.
-void SetPrompts(TPrompts *prompts);
+void SetPrompts(IPrompts *prompts);

@@ -18,8 +18,8 @@
 
 #include <functional>
 
-class TMainWindowSink;
-class TPrompts;
+class IMainWindowSink;
+class IPrompts;
 class TTimer;
 
 class TServices
@@ -32,8 +32,8 @@ public:
 
     TApplicationState State;                 // App()
     std::function<TDateTime()> Clock;        // Now(); empty: the system clock
-    TPrompts *Prompts = nullptr;             // Prompts(); null: the unattended prompts
-    TMainWindowSink *WindowSink = nullptr;   // MainWindowSink(); null: none
+    IPrompts *Prompts = nullptr;             // Prompts(); null: the unattended prompts
+    IMainWindowSink *WindowSink = nullptr;   // MainWindowSink(); null: none
     TTranslationTable Translations;          // Translate()
     const TTimer *Terminator = nullptr;      // IsShuttingDown(): this timer is enabled
     bool Ending = false;                     // IsShuttingDown(): the program has begun to end

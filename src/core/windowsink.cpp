@@ -2,6 +2,6 @@
 
 #include "core/services.h"
 
-TMainWindowSink *MainWindowSink() { return Services().WindowSink; }
+IMainWindowSink *MainWindowSink() { return Services().WindowSink; }
 
-void SetMainWindowSink(TMainWindowSink *sink) { Services().WindowSink = sink; }
+void SetMainWindowSink(IMainWindowSink *sink) { Services().WindowSink = sink; }

@@ -7,10 +7,10 @@
 
 enum class TBalloonIcon { None, Information, Warning, Error };
 
-class TMainWindowSink
+class IMainWindowSink
 {
 public:
-    virtual ~TMainWindowSink() = default;
+    virtual ~IMainWindowSink() = default;
     // Appends one finished log line to the message log and selects it.
     virtual void AppendLogLine(const QString &line) = 0;
     // The main window is showing (not hidden in the notification area).
@@ -24,6 +24,6 @@ public:
 };
 
 // The installed sink, or nullptr (then log lines only go to the logging category).
-TMainWindowSink *MainWindowSink();
+IMainWindowSink *MainWindowSink();
 // Installs a sink (not owned); nullptr removes it.
-void SetMainWindowSink(TMainWindowSink *sink);
+void SetMainWindowSink(IMainWindowSink *sink);

@@ -11,7 +11,7 @@
 
 class TMainForm;
 
-class TCameraWiring : public TCameraListHost, public ICameraLifetime, public TCameraViewPlacer
+class TCameraWiring : public ICameraListHost, public ICameraLifetime, public ICameraViewPlacer
 {
 public:
     // The wiring must live as long as the form, which it serves once plugged in; app/main.cpp installs it
@@ -24,7 +24,7 @@ public:
     TAdvancedGridPanel *Grid() const { return m_grid; }
     TCameraReconnector &Reconnector() { return m_reconnector; }
 
-    // TCameraListHost
+    // ICameraListHost
     int GridColumns() const override;
     int GridRows() const override;
     void RealignGrid(int cols, int rows) override;
@@ -45,7 +45,7 @@ public:
     void NextLayout() override;
     void ApplyLayout(int columns, int rows) override;
 
-    // TCameraViewPlacer
+    // ICameraViewPlacer
     bool PlaceCameraView(QWidget *view, int column, int row) override;
 
 private:

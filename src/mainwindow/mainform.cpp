@@ -557,7 +557,7 @@ void TMainForm::TerminatorOnTimer()
     CloseModalDialogs();
 }
 
-// --- TMainWindowSink ------------------------------------------------------------------------------------
+// --- IMainWindowSink ------------------------------------------------------------------------------------
 
 void TMainForm::AppendLogLine(const QString &line)
 {

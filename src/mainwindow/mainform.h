@@ -30,7 +30,7 @@ struct TMainFormOptions
 };
 
 
-class TMainForm : public QMainWindow, public TMainWindowSink
+class TMainForm : public QMainWindow, public IMainWindowSink
 {
     Q_OBJECT
 public:
@@ -90,7 +90,7 @@ public:
     void SMSCommanderTimerOnTimer();
     void TerminatorOnTimer();
 
-    // TMainWindowSink
+    // IMainWindowSink
     void AppendLogLine(const QString &line) override;
     bool IsMainWindowShowing() const override;
     bool IsTrayIconVisible() const override;

@@ -20,7 +20,7 @@ QString MonitoringIconName(int imageIndex)
 }
 
 // The main window as the runtime sees it; a child object of the window, uninstalled with it.
-class TMainFormRuntimeWindow : public QObject, public TRuntimeWindow
+class TMainFormRuntimeWindow : public QObject, public IRuntimeWindow
 {
 public:
     explicit TMainFormRuntimeWindow(TMainForm &form) : QObject(&form), m_form(form) {}

@@ -15,8 +15,8 @@ class TMonitoringWiring : public IMonitoringCommands
 public:
     explicit TMonitoringWiring(TMainForm &form);
 
-    TSirenPlayer &SirenPlayer() const { return *m_sirenPlayer; }
-    TRuntimeWindow &RuntimeWindow() const { return *m_window; }
+    ISirenPlayer &SirenPlayer() const { return *m_sirenPlayer; }
+    IRuntimeWindow &RuntimeWindow() const { return *m_window; }
 
     void MonitoringButton() override;
     void StartSelectedCamera(int delaySeconds) override;
@@ -26,8 +26,8 @@ public:
     void StopAudioPlayer() override;
 
 private:
-    TSirenPlayer *m_sirenPlayer; // owned by the player component, a child of the form
-    TRuntimeWindow *m_window;    // a child of the form
+    ISirenPlayer *m_sirenPlayer; // owned by the player component, a child of the form
+    IRuntimeWindow *m_window;    // a child of the form
 };
 
 // The hidden siren player of a wired window; nullptr before WireMonitoring.

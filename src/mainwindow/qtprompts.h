@@ -3,7 +3,7 @@
 // start-up (core keeps only the interface, so that the lower folders need no Qt Widgets).
 #include "core/prompts.h"
 
-class TQtPrompts : public TPrompts
+class TQtPrompts : public IPrompts
 {
 public:
     void Message(TPromptKind kind, const QString &title, const QString &text) override;

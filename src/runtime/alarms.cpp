@@ -31,7 +31,7 @@ void StartAlarmRecording(TCamera &camera)
         return;
     camera.Video_Timer->SetEnabled(true);
     WriteAlarmLine(camera, Translate(QStringLiteral("Recording video")));
-    if (TCameraControl *control = CameraControl(camera))
+    if (ICameraControl *control = CameraControl(camera))
         control->StartRecording();
 }
 
@@ -78,7 +78,7 @@ void AlertBySMS(TCamera &camera, TDateTime now, int delayMinutes)
 
 void BringWindowBack()
 {
-    TRuntimeWindow *window = RuntimeWindow();
+    IRuntimeWindow *window = RuntimeWindow();
     if (App().GlobalSettings.MaximizeAppOnDetection && window && !window->IsShowing() && window->TrayIconVisible())
         window->ShowWindow();
 }
@@ -120,7 +120,7 @@ void VideoOnTimer(TCamera &camera)
     if (!busy)
         return;
     if (camera.Video_SecondsSinceLastDetection >= camera.recording_ContinueVideoRecordingAfterLastMotion_sec) {
-        if (TCameraControl *control = CameraControl(camera)) {
+        if (ICameraControl *control = CameraControl(camera)) {
             control->StopRecording();
             control->StartPreview();
         }
@@ -131,7 +131,7 @@ void VideoOnTimer(TCamera &camera)
     // A recording that could not start or stopped writing (a full disk) is tried again while the alarm lasts;
     // the component logs each failure once.
     if (camera.recording_RecordVideo)
-        if (TCameraControl *control = CameraControl(camera); control && control->RecordingFailed())
+        if (ICameraControl *control = CameraControl(camera); control && control->RecordingFailed())
             control->StartRecording();
 }
 
@@ -148,7 +148,7 @@ void SnapshotOnTimer(TCamera &camera)
     }
     if (camera.Snapshot_Counter >= camera.recording_TakeSnapshotsInterval_sec) {
         camera.Snapshot_Counter = 0;
-        TCameraControl *control = CameraControl(camera);
+        ICameraControl *control = CameraControl(camera);
         if (!control || !control->CaptureFrameTo())
             CameraSnapshotFailed(camera);
     }

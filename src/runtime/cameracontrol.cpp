@@ -60,7 +60,7 @@ bool TComponentCameraControl::CaptureFrameSyncTo() { return m_component.CaptureF
 
 bool TComponentCameraControl::IsDown() const { return m_component.CurrentState() == cs_Down; }
 
-TCameraControl *TComponentControlResolver::ControlOf(TCamera &camera)
+ICameraControl *TComponentControlResolver::ControlOf(TCamera &camera)
 {
     return camera.Grabber ? &TComponentCameraControl::Of(*camera.Grabber) : nullptr;
 }

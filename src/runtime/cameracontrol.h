@@ -1,6 +1,6 @@
 #pragma once
 // The runtime's ports implemented over real capture components: a camera's TAdvancedCaptureComponent as
-// its TCameraControl, and the main window's hidden player component as the siren player.
+// its ICameraControl, and the main window's hidden player component as the siren player.
 #include "runtime/cameraports.h"
 #include "runtime/siren.h"
 
@@ -10,7 +10,7 @@ class TCaptureComponent;
 
 // A camera's component as the monitoring and alarm logic drives it. It lives as a child object of the
 // component, so it goes away together with it.
-class TComponentCameraControl : public QObject, public TCameraControl
+class TComponentCameraControl : public QObject, public ICameraControl
 {
     Q_OBJECT
 public:
@@ -38,16 +38,16 @@ private:
 
 // The resolver that gives every camera with a component (Grabber) its control; app/main.cpp installs one
 // into the runtime's services. Holds nothing.
-class TComponentControlResolver : public TCameraControlResolver
+class TComponentControlResolver : public ICameraControlResolver
 {
 public:
-    TCameraControl *ControlOf(TCamera &camera) override;
+    ICameraControl *ControlOf(TCamera &camera) override;
 };
 
 // The siren on a player component. It lives as a child object of the component; app/main.cpp installs it
 // as the program's siren player, and it removes itself from there when the component goes away. The
 // component's OnPlayerStateChanged is taken over: ps_Paused (the end of the file) goes to SirenPlayerPaused.
-class TComponentSirenPlayer : public QObject, public TSirenPlayer
+class TComponentSirenPlayer : public QObject, public ISirenPlayer
 {
     Q_OBJECT
 public:

@@ -3,11 +3,11 @@
 #include "runtime/runtimeservices.h"
 
 
-TCameraControl *CameraControl(TCamera &camera)
+ICameraControl *CameraControl(TCamera &camera)
 {
-    TCameraControlResolver *resolver = RuntimeServices().ControlResolver;
+    ICameraControlResolver *resolver = RuntimeServices().ControlResolver;
     return resolver ? resolver->ControlOf(camera) : nullptr;
 }
 
 
-TRuntimeWindow *RuntimeWindow() { return RuntimeServices().Window; }
+IRuntimeWindow *RuntimeWindow() { return RuntimeServices().Window; }

@@ -7,10 +7,10 @@
 struct TCamera;
 
 // A camera's capture component as the monitoring and alarm logic uses it.
-class TCameraControl
+class ICameraControl
 {
 public:
-    virtual ~TCameraControl() = default;
+    virtual ~ICameraControl() = default;
 
     // The detector switch: the camera's "monitoring on" state.
     virtual bool MotionDetector_Enabled() const = 0;
@@ -38,23 +38,23 @@ public:
 };
 
 // Finds the control of a camera's component.
-class TCameraControlResolver
+class ICameraControlResolver
 {
 public:
-    virtual ~TCameraControlResolver() = default;
+    virtual ~ICameraControlResolver() = default;
     // The control of the camera's component, or nullptr when the camera has none (not created, or
     // released). The object returned must stay valid as long as the camera's component exists.
-    virtual TCameraControl *ControlOf(TCamera &camera) = 0;
+    virtual ICameraControl *ControlOf(TCamera &camera) = 0;
 };
 // The control of the camera's component through the resolver installed in the runtime's services
 // (TRuntimeServices::ControlResolver); nullptr without one.
-TCameraControl *CameraControl(TCamera &camera);
+ICameraControl *CameraControl(TCamera &camera);
 
 // The parts of the main window the runtime touches.
-class TRuntimeWindow
+class IRuntimeWindow
 {
 public:
-    virtual ~TRuntimeWindow() = default;
+    virtual ~IRuntimeWindow() = default;
     // The monitoring toolbar button: its caption and its toolbar image index.
     virtual void SetMonitoringButton(const QString &caption, int imageIndex) = 0;
     virtual bool IsShowing() const = 0;
@@ -63,4 +63,4 @@ public:
 };
 
 // The main window installed in the runtime's services (TRuntimeServices::Window), or nullptr.
-TRuntimeWindow *RuntimeWindow();
+IRuntimeWindow *RuntimeWindow();

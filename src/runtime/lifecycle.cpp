@@ -102,7 +102,7 @@ void GrabberCreate(TCamera &camera, int column, int row)
     try {
         auto *grabber = new TAdvancedCaptureComponent(RuntimeServices().Capture, nullptr);
         camera.Grabber = grabber;
-        TCameraViewPlacer *placer = RuntimeServices().ViewPlacer;
+        ICameraViewPlacer *placer = RuntimeServices().ViewPlacer;
         Require(placer && placer->PlaceCameraView(grabber, column, row));
         grabber->SetDragKind(dkDrag);
         grabber->SetDragMode(dmAutomatic);

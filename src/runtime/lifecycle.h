@@ -11,10 +11,10 @@ class QWidget;
 class TTimer;
 
 // Where camera views go. Implemented by the main window's camera grid.
-class TCameraViewPlacer
+class ICameraViewPlacer
 {
 public:
-    virtual ~TCameraViewPlacer() = default;
+    virtual ~ICameraViewPlacer() = default;
     // Makes the view a child of the camera grid in the given cell; a column < 0 leaves the cell to the
     // grid. False when no cell is free.
     virtual bool PlaceCameraView(QWidget *view, int column, int row) = 0;

@@ -34,13 +34,13 @@ bool IsSelected(const TCamera &camera)
 
 void SetDetector(TCamera &camera, bool on)
 {
-    if (TCameraControl *control = CameraControl(camera))
+    if (ICameraControl *control = CameraControl(camera))
         control->SetMotionDetector_Enabled(on);
 }
 
 void ShowCountdown(TCamera &camera)
 {
-    if (TCameraControl *control = CameraControl(camera))
+    if (ICameraControl *control = CameraControl(camera))
         control->SetCountdownIcon(true);
 }
 
@@ -66,14 +66,14 @@ void ArmDelayedStart(TCamera &camera, int delaySec)
 
 bool IsMonitoring(TCamera &camera)
 {
-    const TCameraControl *control = CameraControl(camera);
+    const ICameraControl *control = CameraControl(camera);
     return control && control->MotionDetector_Enabled();
 }
 
 void UpdateDetectionButtonAndPostMessage(TCamera &camera, bool postMessage)
 {
-    TCameraControl *control = CameraControl(camera);
-    TRuntimeWindow *window = IsSelected(camera) ? RuntimeWindow() : nullptr;
+    ICameraControl *control = CameraControl(camera);
+    IRuntimeWindow *window = IsSelected(camera) ? RuntimeWindow() : nullptr;
     const bool on = IsMonitoring(camera);
     if (on) {
         if (window)
@@ -108,7 +108,7 @@ void DetectionTriggerOnTimer(TCamera &camera)
     if (!busy)
         return;
     if (App().GlobalSettings.DateTimeOverlay)
-        if (TCameraControl *control = CameraControl(camera))
+        if (ICameraControl *control = CameraControl(camera))
             control->SetClockText(RegionalDateTimeText(Now()));
     const bool scheduled = ScheduledNow(camera);
     if (scheduled == camera.IsScheduledNow)

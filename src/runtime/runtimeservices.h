@@ -24,7 +24,7 @@
 
 #include <memory>
 
-class TSirenPlayer;
+class ISirenPlayer;
 
 class TRuntimeServices
 {
@@ -43,10 +43,10 @@ public:
     std::unique_ptr<IMailService> Mail;                      // the mail queue (notify/mailservice.h)
     std::unique_ptr<ILocalNetworkSearch> LocalNetworkSearch; // the reconnection tick's address refresh
     // Installed objects of the main window, not owned.
-    TCameraControlResolver *ControlResolver = nullptr;       // CameraControl()
-    TRuntimeWindow *Window = nullptr;                        // RuntimeWindow()
-    TSirenPlayer *SirenPlayer = nullptr;                     // the siren's player
-    TCameraViewPlacer *ViewPlacer = nullptr;                 // where GrabberCreate puts a camera's view
+    ICameraControlResolver *ControlResolver = nullptr;       // CameraControl()
+    IRuntimeWindow *Window = nullptr;                        // RuntimeWindow()
+    ISirenPlayer *SirenPlayer = nullptr;                     // the siren's player
+    ICameraViewPlacer *ViewPlacer = nullptr;                 // where GrabberCreate puts a camera's view
 
     // Shared by every capture component; a component keeps it alive as long as it needs it.
     const std::shared_ptr<TCaptureServices> Capture = std::make_shared<TCaptureServices>();

@@ -13,7 +13,7 @@
 #include <algorithm>
 
 namespace {
-TSirenPlayer *Player() { return RuntimeServices().SirenPlayer; }
+ISirenPlayer *Player() { return RuntimeServices().SirenPlayer; }
 }
 
 

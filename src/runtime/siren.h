@@ -7,10 +7,10 @@
 struct TCamera;
 
 // The sound-file player the siren plays on (the main window's AudioPlayer).
-class TSirenPlayer
+class ISirenPlayer
 {
 public:
-    virtual ~TSirenPlayer() = default;
+    virtual ~ISirenPlayer() = default;
     virtual void SetPlayerFileName(const QString &fileName) = 0;
     virtual void SetAudioVolume(int volume) = 0; // 0 .. 65535
     virtual void OpenPlayer() = 0;               // opens the file and starts playing it

@@ -66,7 +66,7 @@ void TSettingsCommands::Apply(TGenSettingsForm &form)
                              + u'\n' + Translate(QStringLiteral("Restart it now?")))) {
         if (StartNewInstance()) {
             App().QuitImmediately = true;
-            if (TMainWindowSink *sink = MainWindowSink())
+            if (IMainWindowSink *sink = MainWindowSink())
                 sink->CloseMainWindow();
         } else {
             // Closing now would leave the user with no program at all.

@@ -5,7 +5,7 @@
 
 namespace {
 
-class TLibraryCommandGateway : public TSMSCommandGateway
+class TLibraryCommandGateway : public ISMSCommandGateway
 {
 public:
     TSMSLibraryResult GetSMS(const QString &userName, const QString &apiKey, int resultBufferSize) override
@@ -19,14 +19,14 @@ public:
     }
 };
 
-bool LogOnUiThread(TUiThreadBridge &bridge, TSMSCommandHost &host, const QString &text)
+bool LogOnUiThread(TUiThreadBridge &bridge, ISMSCommandHost &host, const QString &text)
 {
     return bridge.Run([&host, text] { host.Log(text); });
 }
 
 // Carries out the messages in order and queues their replies; false when an action failed, which ends
 // the run before anything is sent.
-bool ExecuteMessages(const QList<TSMS> &messages, const TSMSRunSettings &settings, TSMSCommandHost &host,
+bool ExecuteMessages(const QList<TSMS> &messages, const TSMSRunSettings &settings, ISMSCommandHost &host,
                      TUiThreadBridge &bridge, QList<TSMS> &replies)
 {
     const TSMSReplyTexts &texts = settings.Texts;
@@ -54,13 +54,13 @@ bool ExecuteMessages(const QList<TSMS> &messages, const TSMSRunSettings &setting
 
 } // namespace
 
-TSMSCommandGateway &LibrarySMSGateway()
+ISMSCommandGateway &LibrarySMSGateway()
 {
     static TLibraryCommandGateway gateway;
     return gateway;
 }
 
-void RunSMSCommands(const TSMSRunSettings &settings, TSMSCommandGateway &gateway, TSMSCommandHost &host,
+void RunSMSCommands(const TSMSRunSettings &settings, ISMSCommandGateway &gateway, ISMSCommandHost &host,
                     TUiThreadBridge &bridge)
 {
     const TSMSLibraryResult fetched = gateway.GetSMS(settings.Username, settings.APIKey, SMSFetchBufferSize);
@@ -86,7 +86,7 @@ void RunSMSCommands(const TSMSRunSettings &settings, TSMSCommandGateway &gateway
     }
 }
 
-TSMSCommanderThread::TSMSCommanderThread(TSMSRunSettings settings, TSMSCommandGateway &gateway, TSMSCommandHost &host,
+TSMSCommanderThread::TSMSCommanderThread(TSMSRunSettings settings, ISMSCommandGateway &gateway, ISMSCommandHost &host,
                                          std::shared_ptr<TUiThreadBridge> bridge)
     : m_settings(std::move(settings)), m_gateway(gateway), m_host(host), m_bridge(std::move(bridge))
 {

@@ -13,22 +13,22 @@
 class TUiThreadBridge;
 
 // The SMS gateway library as the processor calls it. Called on the worker; must be thread-safe.
-class TSMSCommandGateway
+class ISMSCommandGateway
 {
 public:
-    virtual ~TSMSCommandGateway() = default;
+    virtual ~ISMSCommandGateway() = default;
     virtual TSMSLibraryResult GetSMS(const QString &userName, const QString &apiKey, int resultBufferSize) = 0;
     virtual TSMSLibraryResult SendSMS(const QString &userName, const QString &apiKey, const QString &phoneNumber,
                                       const QString &text, int resultBufferSize) = 0;
 };
 // The real library (notify/smslibrary.h).
-TSMSCommandGateway &LibrarySMSGateway();
+ISMSCommandGateway &LibrarySMSGateway();
 
 // The user-interface side of a run. Every method runs on the user-interface thread.
-class TSMSCommandHost
+class ISMSCommandHost
 {
 public:
-    virtual ~TSMSCommandHost() = default;
+    virtual ~ISMSCommandHost() = default;
     virtual void Log(const QString &text) = 0;
     // Carries out a recognised command on the cameras its argument addresses and tells what it found on
     // each of them, in list order.
@@ -49,14 +49,14 @@ constexpr int SMSFetchBufferSize = 500;
 constexpr int SMSReplyBufferSize = 50;
 
 // The body of one run; called on the worker.
-void RunSMSCommands(const TSMSRunSettings &settings, TSMSCommandGateway &gateway, TSMSCommandHost &host,
+void RunSMSCommands(const TSMSRunSettings &settings, ISMSCommandGateway &gateway, ISMSCommandHost &host,
                     TUiThreadBridge &bridge);
 
 class TSMSCommanderThread : public QThread
 {
     Q_OBJECT
 public:
-    TSMSCommanderThread(TSMSRunSettings settings, TSMSCommandGateway &gateway, TSMSCommandHost &host,
+    TSMSCommanderThread(TSMSRunSettings settings, ISMSCommandGateway &gateway, ISMSCommandHost &host,
                         std::shared_ptr<TUiThreadBridge> bridge);
 
 protected:
@@ -64,7 +64,7 @@ protected:
 
 private:
     TSMSRunSettings m_settings;
-    TSMSCommandGateway &m_gateway;
-    TSMSCommandHost &m_host;
+    ISMSCommandGateway &m_gateway;
+    ISMSCommandHost &m_host;
     std::shared_ptr<TUiThreadBridge> m_bridge;
 };

@@ -22,7 +22,7 @@ constexpr unsigned long EndOfRunWaitMs = 300;
 void SendSnapshot(TCamera &camera)
 {
     UpdateListOfAvailableSnaphots(camera, camera.Email_InitialListOfSnapshots);
-    if (TCameraControl *control = CameraControl(camera))
+    if (ICameraControl *control = CameraControl(camera))
         control->CaptureFrameSyncTo(); // a failed capture still sends what there is
     SendEmail(camera, etSnapshot);
 }
@@ -62,14 +62,14 @@ QList<TCameraOutcome> TCameraCommandHost::Execute(const TRecognisedCommand &comm
         case TSMSCommand::Status:
         case TSMSCommand::None: break;
         }
-        const TCameraControl *control = CameraControl(camera);
+        const ICameraControl *control = CameraControl(camera);
         outcomes.append({camera.CustomTitle, control && !control->IsDown(), IsMonitoring(camera),
                          camera.notification_SendToEmail});
     }
     return outcomes;
 }
 
-TSMSControl::TSMSControl(TSMSCommandGateway *gateway, TSMSCommandHost *host, QObject *parent)
+TSMSControl::TSMSControl(ISMSCommandGateway *gateway, ISMSCommandHost *host, QObject *parent)
     : QObject(parent), m_gateway(gateway ? *gateway : LibrarySMSGateway()), m_host(host ? *host : m_cameraHost),
       m_bridge(TUiThreadBridge::Create(this))
 {

@@ -8,7 +8,7 @@
 #include <QPointer>
 
 // The commands carried out on the program's cameras. User-interface thread only (checked).
-class TCameraCommandHost : public TSMSCommandHost
+class TCameraCommandHost : public ISMSCommandHost
 {
 public:
     void Log(const QString &text) override;
@@ -20,7 +20,7 @@ class TSMSControl : public QObject, public ISMSControl
     Q_OBJECT
 public:
     // gateway and host: the library and the cameras unless a test gives others (not owned).
-    explicit TSMSControl(TSMSCommandGateway *gateway = nullptr, TSMSCommandHost *host = nullptr, QObject *parent = nullptr);
+    explicit TSMSControl(ISMSCommandGateway *gateway = nullptr, ISMSCommandHost *host = nullptr, QObject *parent = nullptr);
     // A run still going is cancelled: it does nothing more on the user-interface side, and it is waited
     // for a short while (it may be inside a network call).
     ~TSMSControl() override;
@@ -38,9 +38,9 @@ signals:
     void RunFinished();
 
 private:
-    TSMSCommandGateway &m_gateway;
+    ISMSCommandGateway &m_gateway;
     TCameraCommandHost m_cameraHost;
-    TSMSCommandHost &m_host;
+    ISMSCommandHost &m_host;
     std::shared_ptr<TUiThreadBridge> m_bridge;
     QPointer<TSMSCommanderThread> m_thread;
 };

@@ -53,7 +53,7 @@ inline const QByteArray SmallCatalogue = "<IPCameras>\n"
     "";
 
 // Fixed capture devices and picture sizes in place of the machine's (which usually has none).
-class TFixedDeviceLists : public TCaptureDeviceLists
+class TFixedDeviceLists : public ICaptureDeviceLists
 {
 public:
     QStringList Devices() override

@@ -34,7 +34,7 @@ bool PushFrameWaiting(TCaptureComponent &c, const QImage &frame, qint64 time)
     return QTest::qWaitFor([&] { return c.PushFrame(frame, time); }, 5000);
 }
 
-class TRecordingSink : public TFrameSink
+class TRecordingSink : public IFrameSink
 {
 public:
     void TakeFrame(const TVideoFrame &frame) override

@@ -106,7 +106,7 @@ private:
 };
 
 // The grid and the camera bring-up of the main window, kept in memory.
-struct TFakeHost : TCameraListHost
+struct TFakeHost : ICameraListHost
 {
     int columns = 2, rows = 2;
     std::map<const TCamera *, TGridCell> cells;

@@ -30,7 +30,7 @@ void Require(bool condition)
 }
 
 // A grid that grows by rows when full.
-struct TGridHost : TCameraListHost
+struct TGridHost : ICameraListHost
 {
     int columns = 2, rows = 2;
     std::set<std::pair<int, int>> taken;

@@ -15,7 +15,7 @@
 namespace {
 
 // The cells the test gives its cameras, in a 3 x 2 grid.
-struct TFixedCells : TCameraListHost
+struct TFixedCells : ICameraListHost
 {
     std::vector<std::pair<int, int>> Cells;
     int GridColumns() const override { return 3; }

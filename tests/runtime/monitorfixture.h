@@ -22,7 +22,7 @@ inline TDateTime At(int year, int month, int day, int hour, int minute = 0, int 
     return dt::EncodeDate(year, month, day) + dt::EncodeTime(hour, minute, second);
 }
 
-struct TFakeControl : TCameraControl
+struct TFakeControl : ICameraControl
 {
     TDateTime start = 0;
     bool detector = false, monitoringIcon = false, countdownIcon = false, captureWorks = true;
@@ -56,7 +56,7 @@ struct TFakeControl : TCameraControl
     }
 };
 
-struct TFakeWindow : TRuntimeWindow
+struct TFakeWindow : IRuntimeWindow
 {
     QString caption;
     int image = -1, shown = 0;
@@ -100,7 +100,7 @@ struct TCountingAlertSenders : IAlertSenders
 // Fresh services (application record, camera ports, siren player...) whose cameras have fake components
 // and timers wired to the runtime's handlers; the fake main window installed; the manual clock at the given
 // start.
-struct TRuntimeFixture : TCameraControlResolver
+struct TRuntimeFixture : ICameraControlResolver
 {
     TRuntimeServices services;  // first: everything below installs itself into it
     TManualClock clock;
@@ -115,7 +115,7 @@ struct TRuntimeFixture : TCameraControlResolver
         services.Window = &window;
     }
 
-    TCameraControl *ControlOf(TCamera &camera) override
+    ICameraControl *ControlOf(TCamera &camera) override
     {
         const auto found = controls.find(&camera);
         return found == controls.end() ? nullptr : found->second.get();

@@ -42,7 +42,7 @@ private slots:
 
         auto first = std::make_unique<TAdvancedCaptureComponent>(std::make_shared<TCaptureServices>());
         camera.Grabber = first.get();
-        TCameraControl *control = CameraControl(camera);
+        ICameraControl *control = CameraControl(camera);
         QVERIFY(control);
         QCOMPARE(CameraControl(camera), control); // one control a component, not one a call
         control->SetMotionDetector_Enabled(true);

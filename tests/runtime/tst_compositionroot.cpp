@@ -20,11 +20,11 @@ struct TNoSearch : ILocalNetworkSearch
 {
     void FindAndUPdateIPsOfCamerasInLAN() override {}
 };
-struct TNoPlacer : TCameraViewPlacer
+struct TNoPlacer : ICameraViewPlacer
 {
     bool PlaceCameraView(QWidget *, int, int) override { return false; }
 };
-struct TSilentPlayer : TSirenPlayer
+struct TSilentPlayer : ISirenPlayer
 {
     void SetPlayerFileName(const QString &) override {}
     void SetAudioVolume(int) override {}

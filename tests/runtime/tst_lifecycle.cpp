@@ -25,7 +25,7 @@
 
 namespace {
 
-class TLogSink : public TMainWindowSink
+class TLogSink : public IMainWindowSink
 {
 public:
     QStringList Lines;

@@ -9,7 +9,7 @@
 namespace {
 
 // A player whose file plays for 8 s of manual-clock time and then pauses at its end.
-struct TFakePlayer : TSirenPlayer
+struct TFakePlayer : ISirenPlayer
 {
     TDateTime start, endsAt = 0;
     QString fileName;

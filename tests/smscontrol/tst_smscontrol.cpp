@@ -23,7 +23,7 @@ struct TSent
 };
 
 // A gateway that serves one response per fetch and records what is sent; thread-safe.
-class TFakeGateway : public TSMSCommandGateway
+class TFakeGateway : public ISMSCommandGateway
 {
 public:
     TSMSLibraryResult GetSMS(const QString &userName, const QString &apiKey, int size) override

@@ -10,7 +10,7 @@
 #include <functional>
 
 // A 2 x 2 grid in which no camera has a cell (each is stored as -1, -1 and placed at load).
-struct TFixedGridHost : TCameraListHost
+struct TFixedGridHost : ICameraListHost
 {
     int GridColumns() const override { return 2; }
     int GridRows() const override { return 2; }

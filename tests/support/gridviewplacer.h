@@ -4,7 +4,7 @@
 #include "mainwindow/gridpanel.h"
 #include "runtime/lifecycle.h"
 
-struct TGridViewPlacer : TCameraViewPlacer
+struct TGridViewPlacer : ICameraViewPlacer
 {
     TAdvancedGridPanel *Grid = nullptr;
 

@@ -11,7 +11,7 @@
 #include "core/settingsfile.h"
 
 // Every camera in the first cell of a 2 x 2 grid.
-struct TOneCellHost : TCameraListHost
+struct TOneCellHost : ICameraListHost
 {
     int GridColumns() const override { return 2; }
     int GridRows() const override { return 2; }

@@ -7,7 +7,7 @@
 #include <QString>
 #include <QStringList>
 
-class TRecordingWindowSink : public TMainWindowSink
+class TRecordingWindowSink : public IMainWindowSink
 {
 public:
     struct Balloon
@@ -43,5 +43,5 @@ public:
     int closeRequests = 0;
 
 private:
-    TMainWindowSink *m_previous;
+    IMainWindowSink *m_previous;
 };

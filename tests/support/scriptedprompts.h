@@ -8,7 +8,7 @@
 #include <QString>
 #include <QStringList>
 
-class TScriptedPrompts : public TPrompts
+class TScriptedPrompts : public IPrompts
 {
 public:
     struct Entry
@@ -53,5 +53,5 @@ public:
     QList<Entry> log;
 
 private:
-    TPrompts *m_previous;
+    IPrompts *m_previous;
 };
