@@ -1,5 +1,7 @@
 // ostrivo-bench: performance figures, one subcommand per measured area.
 //   ostrivo-bench <subcommand> [arguments]
+#include "core/services.h"
+
 #include <cstdio>
 #include <cstring>
 
@@ -40,6 +42,7 @@ int main(int argc, char **argv)
 {
     if (argc < 2)
         return Usage();
+    TServices services;  // the measured parts in this process read the clock, the texts and the settings
     for (const TBenchCommand &command : Commands)
         if (std::strcmp(argv[1], command.Name) == 0)
             return command.Run(argc - 2, argv + 2);

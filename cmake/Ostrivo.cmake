@@ -3,7 +3,8 @@
 # One static library per source folder, named ostrivo_<folder>; every .cpp/.h in the folder belongs to it unless
 # FILES lists the ones that do (a folder split in two libraries) or EXCLUDE leaves some out.
 # PUBLIC: what the folder's headers expose (a user of the library needs it too); PRIVATE: what only its .cpp
-# files use. DEPS is an older spelling of PUBLIC.
+# files use. DEPS is an older spelling of PUBLIC. A library's headers are reached as "<folder>/<name>.h" only
+# through the library: including a folder one does not link does not compile.
 function(ostrivo_library folder)
   cmake_parse_arguments(ARG "" "NAME" "DEPS;PUBLIC;PRIVATE;FILES;EXCLUDE" ${ARGN})
   set(target ostrivo_${folder})
@@ -26,7 +27,15 @@ function(ostrivo_library folder)
     set(sources ${placeholder})
   endif()
   add_library(${target} STATIC ${sources})
-  target_include_directories(${target} PUBLIC ${PROJECT_SOURCE_DIR}/src)
+  # Each library exports only its own folder: <build>/include/<folder>/<folder> leads to src/<folder>, so
+  # "<folder>/x.h" is found exactly by the library itself and by what links it (directly or publicly through
+  # another library). A header that includes a folder its library links only privately fails in its users.
+  set(include_root ${PROJECT_BINARY_DIR}/include/${folder})
+  if(NOT EXISTS ${include_root}/${folder})
+    file(MAKE_DIRECTORY ${include_root})
+    file(CREATE_LINK ${CMAKE_CURRENT_SOURCE_DIR} ${include_root}/${folder} SYMBOLIC)
+  endif()
+  target_include_directories(${target} PUBLIC ${include_root})
   target_link_libraries(${target} PUBLIC ${ARG_DEPS} ${ARG_PUBLIC} PRIVATE ${ARG_PRIVATE})
   target_compile_definitions(${target} PRIVATE OSTRIVO_VERSION="${PROJECT_VERSION}")
 endfunction()

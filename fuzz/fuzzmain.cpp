@@ -3,6 +3,8 @@
 // target's well-formed seeds.
 #include "fuzztargets.h"
 
+#include "core/services.h"
+
 #include <QDir>
 #include <QFile>
 
@@ -36,6 +38,7 @@ void SeedEmptyCorpus(const QString &folder)
 
 extern "C" int LLVMFuzzerInitialize(int *argc, char ***argv)
 {
+    static TServices services;  // the readers log and translate through them; they live for the whole run
     for (int i = 1; i < *argc; ++i)
         if ((*argv)[i][0] != '-')
             SeedEmptyCorpus(QString::fromLocal8Bit((*argv)[i]));

@@ -1,6 +1,7 @@
 // Process entry: the application object, the process-wide services, the main window (whose start-up
 // sequence runs here), the system's termination requests, and the event loop.
 #include "cameradialog/addressrefresh.h"
+#include "core/freedmemoryreturn.h"
 #include "core/main.h"
 #include "core/startup.h"
 #include "mainwindow/cameralistcommands.h"
@@ -11,7 +12,7 @@
 #include "notify/alertsenders.h"
 #include "notify/mailservice.h"
 #include "platform/termination.h"
-#include "runtime/cameracontrol.h"
+#include "runtime/componentports.h"
 #include "runtime/framestats.h"
 #include "runtime/runtimeservices.h"
 #include "settingsdialog/settingscommands.h"
@@ -41,7 +42,8 @@ int main(int argc, char *argv[])
     services.ControlResolver = &controls;
 
     const bool hide = HasHideSwitch(QApplication::arguments());
-    TMainForm form(TMainFormOptions{hide, QString()});       // the main window sink of the core services
+    TMainForm form(TMainFormOptions{hide, QString()});
+    services.Core().WindowSink = &form;                      // log lines, balloons and captions go to it
     TCameraWiring cameras(form);
     services.ViewPlacer = &cameras;                          // camera views go into its grid
     TMonitoringWiring monitoring(form);
@@ -57,6 +59,7 @@ int main(int argc, char *argv[])
 
     if (services.RefuseIfIncomplete())
         return 1;
+    const TFreedMemoryReturn freedMemory;  // resident memory follows what is really held
     const auto frameStats = StartFrameStatsIfEnabled();
     if (!form.Startup())
         return 0;

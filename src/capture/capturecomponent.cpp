@@ -329,16 +329,19 @@ void TCaptureComponent::ShowFrame(const TVideoFrame &frame, const QImage &shown)
         TFrameBitmapInfo info;
         info.BitmapWidth = picture.width();
         info.BitmapHeight = picture.height();
-        info.m_open = [&]() -> QPainter * {
-            if (!painter.isActive()) {
-                canvas = std::move(m_drawn);
-                if (canvas.size() != picture.size() || !canvas.isDetached())
-                    canvas = QImage(picture.size(), QImage::Format_RGB32);
-                std::memcpy(canvas.bits(), picture.constBits(), size_t(picture.sizeInBytes()));
-                painter.begin(&canvas);
-            }
-            return &painter;
-        };
+        // A view that is not on screen shows nothing drawn: handlers are told the frame's size but get no
+        // painter, so that no frame is copied for nothing (cameras of a window hidden in the tray).
+        if (OnScreen())
+            info.m_open = [&]() -> QPainter * {
+                if (!painter.isActive()) {
+                    canvas = std::move(m_drawn);
+                    if (canvas.size() != picture.size() || !canvas.isDetached())
+                        canvas = QImage(picture.size(), QImage::Format_RGB32);
+                    std::memcpy(canvas.bits(), picture.constBits(), size_t(picture.sizeInBytes()));
+                    painter.begin(&canvas);
+                }
+                return &painter;
+            };
         const quint64 session = m_session;
         QPointer<TCaptureComponent> self(this);
         OnFrameBitmap(this, TFrameInfo{frame.Number, frame.Time}, info);
@@ -366,12 +369,17 @@ const QImage &TCaptureComponent::ShownPicture()
     return m_shown;
 }
 
+bool TCaptureComponent::OnScreen() const
+{
+    return (m_fullScreen && m_fullScreen->isVisible()) || (isVisible() && m_displayVisible && m_displayEmbedded);
+}
+
 void TCaptureComponent::UpdateViewArea()
 {
     QSize area;
     if (m_fullScreen && m_fullScreen->isVisible())
         area = m_fullScreen->size() * m_fullScreen->devicePixelRatioF();
-    else if (isVisible() && m_displayVisible && m_displayEmbedded)
+    else if (OnScreen())
         area = ContentRect().size() * devicePixelRatioF();
     QMutexLocker lock(&m_shared->Mutex);
     m_shared->ViewArea = area;

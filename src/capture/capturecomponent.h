@@ -42,7 +42,7 @@ struct TFrameInfo
 
 // Drawing on the frame about to be shown. BitmapDC() opens a painter on a copy of the frame that is then
 // shown instead (never recorded or captured); a handler that draws nothing should not call it, which keeps
-// the frame uncopied.
+// the frame uncopied. While the view is not on screen there is nothing to draw on and BitmapDC() is null.
 struct TFrameBitmapInfo
 {
     int BitmapWidth = 0;
@@ -348,6 +348,7 @@ private:
     void SourceSettingsChanged() { m_sourceChanged = true; }
     void TakeFrames();
     void ShowFrame(const TVideoFrame &frame, const QImage &shown);
+    bool OnScreen() const;  // the picture is shown: in the full-screen window or in a visible view
     // The picture to paint: the one shown last or, when the view was not on screen as it came, the newest
     // frame (fetched now). Null when there is none.
     const QImage &ShownPicture();

@@ -2,6 +2,8 @@
 
 #include "platform/folders.h"
 
+#include <QtGlobal>
+
 #include <atomic>
 
 namespace {
@@ -18,11 +20,10 @@ TServices::~TServices()
 
 TServices &Services()
 {
-    if (TServices *current = g_current.load())
-        return *current;
-    // Nobody made one (a tool, a test of pure logic): a default one for the rest of the run.
-    static TServices *fallback = new TServices;
-    return *fallback;
+    TServices *current = g_current.load();
+    if (!current)
+        qFatal("Ostrivo: no services object is current: the program, tool or test must make one first");
+    return *current;
 }
 
 QString ProgramFolder()

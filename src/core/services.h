@@ -6,8 +6,9 @@
 // A TServices becomes the current one when it is made and hands back to the one before it when it goes.
 // The accessors of the lower folders reach the current one: App() (the application record), Now() (the
 // clock), Prompts(), MainWindowSink(), Translate() (the translation table), IsShuttingDown() and
-// TerminationRequested(), ProgramFolder() and DataFilesFolder(). A program or test that never makes one gets a default one on
-// first use.
+// TerminationRequested(), ProgramFolder() and DataFilesFolder(). Every program, tool and test makes one
+// before it reaches any of them (a test program in its main(), tests/support/testmain.h); reaching them
+// with none current ends the process with a message instead of using state nobody owns.
 //
 // Made and destroyed on the user-interface thread; other threads only read through the accessors while
 // it lives (capture threads translate texts).

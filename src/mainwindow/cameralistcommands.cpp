@@ -10,7 +10,7 @@
 #include "mainwindow/camerawiring.h"
 #include "mainwindow/mainform.h"
 #include "runtime/lifecycle.h"
-#include "runtime/runtimesupport.h"
+#include "runtime/timerswitch.h"
 
 #include <algorithm>
 

@@ -5,7 +5,7 @@
 #include "core/timer.h"
 #include "mainwindow/gridpanel.h"
 #include "mainwindow/mainform.h"
-#include "runtime/cameracontrol.h"
+#include "runtime/componentports.h"
 #include "runtime/cameraoverlays.h"
 #include "runtime/runtimeservices.h"
 

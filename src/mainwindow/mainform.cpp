@@ -113,7 +113,6 @@ TMainForm::TMainForm(const TMainFormOptions &options, QWidget *parent)
     });
 
     SetCaptions();
-    SetMainWindowSink(this);
 }
 
 TMainForm::~TMainForm()

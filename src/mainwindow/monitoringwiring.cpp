@@ -2,7 +2,7 @@
 
 #include "capture/capturecomponent.h"
 #include "mainwindow/mainform.h"
-#include "runtime/cameracontrol.h"
+#include "runtime/componentports.h"
 #include "runtime/housekeeping.h"
 #include "runtime/monitoring.h"
 #include "runtime/runtimeservices.h"

@@ -4,7 +4,7 @@ class TMainForm;
 class TCaptureComponent;
 
 #include "core/subsystems.h"
-#include "runtime/cameraports.h"
+#include "runtime/runtimewindow.h"
 #include "runtime/siren.h"
 
 // Creates the window's hidden siren player (AudioPlayer) and the window as the runtime sees it, both child

@@ -2,14 +2,13 @@
 
 #include "core/camera.h"
 #include "core/translation.h"
+#include "platform/socketshutdown.h"
 
 #include <curl/curl.h>
 
 #include <memory>
 #include <mutex>
 #include <vector>
-
-#include <sys/socket.h>
 
 namespace {
 
@@ -92,7 +91,7 @@ struct TWatch
     void ShutDown()
     {
         for (curl_socket_t socket : sockets)
-            ::shutdown(socket, SHUT_RDWR); // libcurl still closes them itself
+            platform::ShutDownSocket(int(socket)); // libcurl still closes them itself
     }
 };
 

@@ -4,10 +4,11 @@
 #include "core/log.h"
 #include "core/main.h"
 #include "core/prompts.h"
+#include "core/services.h"
 #include "core/timer.h"
 #include "core/translation.h"
 #include "notify/smslibrary.h"
-#include "runtime/runtimesupport.h"
+#include "runtime/formattext.h"
 
 #include <QCoreApplication>
 #include <QCursor>
@@ -21,6 +22,7 @@ constexpr int ResultBufferSize = 50;
 
 struct TSMSRequest
 {
+    QString ProgramFolder; // where the gateway library lies
     QString UserName;
     QString APIKey;
     QString PhoneNumber;
@@ -33,7 +35,8 @@ void SendInBackground(QObject *context, const TSMSRequest &request, std::functio
     RunInBackground<TSMSLibraryResult>(
         context,
         [request] {
-            return CallSendSMS(request.UserName, request.APIKey, request.PhoneNumber, request.Text, ResultBufferSize);
+            return CallSendSMS(request.ProgramFolder, request.UserName, request.APIKey, request.PhoneNumber,
+                               request.Text, ResultBufferSize);
         },
         std::move(answered));
 }
@@ -50,9 +53,10 @@ void SMSOnTimer(TCamera &camera)
         return;
     timer->Tag = 1;
     try {
-        const TSMSRequest request{camera.notification_SMSUsername, camera.notification_SMSAPIKey,
+        const TSMSRequest request{ProgramFolder(), camera.notification_SMSUsername, camera.notification_SMSAPIKey,
                                   camera.notification_SMSMobilePhoneNumber,
-                                  Translate(QStringLiteral("A movement has been detected by camera ")) + camera.CustomTitle};
+                                  Translate(QStringLiteral("A movement has been detected by camera "))
+                                      + camera.CustomTitle};
         // The timer is the answer's context: a camera released meanwhile takes its pending answer with it.
         SendInBackground(timer, request, [timer, phone = request.PhoneNumber](TSMSLibraryResult result) {
             try {
@@ -70,7 +74,7 @@ void SMSOnTimer(TCamera &camera)
 
 void SendTestSMS(const TCamera &values, QObject *context, std::function<void()> finished)
 {
-    const TSMSRequest request{values.notification_SMSUsername, values.notification_SMSAPIKey,
+    const TSMSRequest request{ProgramFolder(), values.notification_SMSUsername, values.notification_SMSAPIKey,
                               values.notification_SMSMobilePhoneNumber,
                               Translate(QStringLiteral("This is a test message sent from Ostrivo."))};
     QGuiApplication::setOverrideCursor(QCursor(Qt::WaitCursor));

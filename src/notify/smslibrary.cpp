@@ -1,6 +1,5 @@
 #include "notify/smslibrary.h"
 
-#include "core/services.h"
 #include "platform/programlibrary.h"
 
 #include <QDir>
@@ -35,15 +34,15 @@ struct TEntryPoints
     QString Error; // why the library cannot be used
 };
 
-// The library of the program's folder, loaded on first use and kept for the run. A failed load is tried
-// again on the next call (the file may have been put in place meanwhile); tests that move the program
-// folder get the library of the new folder.
-TEntryPoints EntryPoints()
+// The library of the program's folder, loaded on first use and kept for the run (a loaded library is
+// process-wide by nature: this table only remembers which ones are). A failed load is tried again on the
+// next call (the file may have been put in place meanwhile); tests that move the program folder get the
+// library of the new folder.
+TEntryPoints EntryPoints(const QString &folder)
 {
     static QMutex mutex;
     static std::map<QString, std::unique_ptr<QLibrary>> loaded;
     const QString fileName = platform::SharedLibraryFileName(QStringLiteral("smsengine"));
-    const QString folder = ProgramFolder();
     const QString path = QDir(folder).filePath(fileName);
 
     QMutexLocker lock(&mutex);
@@ -100,11 +99,11 @@ private:
 const char16_t *Utf16(const QString &text) { return reinterpret_cast<const char16_t *>(text.utf16()); }
 
 template <class Call>
-TSMSLibraryResult Run(int resultBufferSize, Call call)
+TSMSLibraryResult Run(const QString &programFolder, int resultBufferSize, Call call)
 {
     if (resultBufferSize < 1)
         return {0, QStringLiteral("No room for the result")};
-    const TEntryPoints entries = EntryPoints();
+    const TEntryPoints entries = EntryPoints(programFolder);
     if (!entries.Error.isEmpty())
         return {0, entries.Error};
     TResultBuffer buffer(resultBufferSize);
@@ -114,25 +113,27 @@ TSMSLibraryResult Run(int resultBufferSize, Call call)
 
 } // namespace
 
-TSMSLibraryResult CallSendSMS(const QString &userName, const QString &apiKey, const QString &phoneNumber,
-                              const QString &text, int resultBufferSize)
+TSMSLibraryResult CallSendSMS(const QString &programFolder, const QString &userName, const QString &apiKey,
+                              const QString &phoneNumber, const QString &text, int resultBufferSize)
 {
-    return Run(resultBufferSize, [&](const TEntryPoints &entries, TResultBuffer &buffer) {
+    return Run(programFolder, resultBufferSize, [&](const TEntryPoints &entries, TResultBuffer &buffer) {
         return entries.SendSMS(Utf16(userName), Utf16(apiKey), Utf16(phoneNumber), Utf16(text), buffer.Data(),
                                buffer.Size());
     });
 }
 
-TSMSLibraryResult CallGetSMS(const QString &userName, const QString &apiKey, int resultBufferSize)
+TSMSLibraryResult CallGetSMS(const QString &programFolder, const QString &userName, const QString &apiKey,
+                             int resultBufferSize)
 {
-    return Run(resultBufferSize, [&](const TEntryPoints &entries, TResultBuffer &buffer) {
+    return Run(programFolder, resultBufferSize, [&](const TEntryPoints &entries, TResultBuffer &buffer) {
         return entries.GetSMS(Utf16(userName), Utf16(apiKey), buffer.Data(), buffer.Size());
     });
 }
 
-TSMSLibraryResult CallCheckSMSAccount(const QString &userName, const QString &apiKey, int resultBufferSize)
+TSMSLibraryResult CallCheckSMSAccount(const QString &programFolder, const QString &userName, const QString &apiKey,
+                                      int resultBufferSize)
 {
-    return Run(resultBufferSize, [&](const TEntryPoints &entries, TResultBuffer &buffer) {
+    return Run(programFolder, resultBufferSize, [&](const TEntryPoints &entries, TResultBuffer &buffer) {
         if (!entries.CheckSMSAccount) // a library without the check: the fetch shows the account works
             return entries.GetSMS(Utf16(userName), Utf16(apiKey), buffer.Data(), buffer.Size());
         return entries.CheckSMSAccount(Utf16(userName), Utf16(apiKey), buffer.Data(), buffer.Size());

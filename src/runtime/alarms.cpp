@@ -6,10 +6,11 @@
 #include "core/main.h"
 #include "core/timer.h"
 #include "core/translation.h"
-#include "runtime/cameraports.h"
+#include "runtime/cameracontrol.h"
 #include "runtime/housekeeping.h"
+#include "runtime/moments.h"
 #include "runtime/runtimeservices.h"
-#include "runtime/runtimesupport.h"
+#include "runtime/runtimewindow.h"
 #include "runtime/siren.h"
 
 #include <algorithm>

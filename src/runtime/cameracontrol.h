@@ -1,67 +1,51 @@
 #pragma once
-// The runtime's ports implemented over real capture components: a camera's TAdvancedCaptureComponent as
-// its ICameraControl, and the main window's hidden player component as the siren player.
-#include "runtime/cameraports.h"
-#include "runtime/siren.h"
+// What the monitoring and alarm logic needs from a camera's capture component, as an interface: the
+// implementation over a real component lies in runtime/componentports.h, and tests drive the logic with
+// fakes. The runtime never reaches up into the capture widgets for it.
+#include <QString>
 
-#include <QObject>
+struct TCamera;
 
-class TCaptureComponent;
-
-// A camera's component as the monitoring and alarm logic drives it. It lives as a child object of the
-// component, so it goes away together with it.
-class TComponentCameraControl : public QObject, public ICameraControl
-{
-    Q_OBJECT
-public:
-    explicit TComponentCameraControl(TCaptureComponent &component);
-
-    // The control of a component: the existing one, or a new one made on first use.
-    static TComponentCameraControl &Of(TCaptureComponent &component);
-
-    bool MotionDetector_Enabled() const override;
-    void SetMotionDetector_Enabled(bool enabled) override;
-    void SetMonitoringIcon(bool visible) override;
-    void SetCountdownIcon(bool visible) override;
-    void SetClockText(const QString &text) override;
-    bool StartRecording() override;
-    bool RecordingFailed() override;
-    void StopRecording() override;
-    void StartPreview() override;
-    bool CaptureFrameTo() override;
-    bool CaptureFrameSyncTo() override;
-    bool IsDown() const override;
-
-private:
-    TCaptureComponent &m_component;
-};
-
-// The resolver that gives every camera with a component (Grabber) its control; app/main.cpp installs one
-// into the runtime's services. Holds nothing.
-class TComponentControlResolver : public ICameraControlResolver
+// A camera's capture component as the monitoring and alarm logic uses it.
+class ICameraControl
 {
 public:
-    ICameraControl *ControlOf(TCamera &camera) override;
+    virtual ~ICameraControl() = default;
+
+    // The detector switch: the camera's "monitoring on" state.
+    virtual bool MotionDetector_Enabled() const = 0;
+    virtual void SetMotionDetector_Enabled(bool enabled) = 0;
+    // Image overlay 0 (monitoring icon) and image overlay 1 (countdown icon) on or off.
+    virtual void SetMonitoringIcon(bool visible) = 0;
+    virtual void SetCountdownIcon(bool visible) = 0;
+    // Text overlay 2, the clock.
+    virtual void SetClockText(const QString &text) = 0;
+
+    // Recording into a new automatically named AVI file (false when it could not start), closing it, back
+    // to the live picture.
+    virtual bool StartRecording() = 0;
+    virtual void StopRecording() = 0;
+    virtual void StartPreview() = 0;
+    // The recording that was asked for does not run: it could not start or stopped writing (a full disk).
+    virtual bool RecordingFailed() = 0;
+    // Writes the current frame as a JPEG into an automatically named file (CaptureFrameTo with
+    // fc_JpegFile and an empty name); false when the capture failed.
+    virtual bool CaptureFrameTo() = 0;
+    // The same, finished before it returns (the SMS snapshot command mails the file right after).
+    virtual bool CaptureFrameSyncTo() { return CaptureFrameTo(); }
+    // The component is down (CurrentState cs_Down): not connected, refused or lost.
+    virtual bool IsDown() const { return false; }
 };
 
-// The siren on a player component. It lives as a child object of the component; app/main.cpp installs it
-// as the program's siren player, and it removes itself from there when the component goes away. The
-// component's OnPlayerStateChanged is taken over: ps_Paused (the end of the file) goes to SirenPlayerPaused.
-class TComponentSirenPlayer : public QObject, public ISirenPlayer
+// Finds the control of a camera's component.
+class ICameraControlResolver
 {
-    Q_OBJECT
 public:
-    explicit TComponentSirenPlayer(TCaptureComponent &player);
-    ~TComponentSirenPlayer() override;
-
-    void SetPlayerFileName(const QString &fileName) override;
-    void SetAudioVolume(int volume) override;
-    void OpenPlayer() override;
-    void RunPlayer() override;
-    void Stop() override;
-    void ClosePlayer() override;
-    bool IsPlaying() const override;
-
-private:
-    TCaptureComponent &m_player;
+    virtual ~ICameraControlResolver() = default;
+    // The control of the camera's component, or nullptr when the camera has none (not created, or
+    // released). The object returned must stay valid as long as the camera's component exists.
+    virtual ICameraControl *ControlOf(TCamera &camera) = 0;
 };
+// The control of the camera's component through the resolver installed in the runtime's services
+// (TRuntimeServices::ControlResolver); nullptr without one.
+ICameraControl *CameraControl(TCamera &camera);

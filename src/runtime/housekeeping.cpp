@@ -6,7 +6,6 @@
 #include "core/main.h"
 #include "core/translation.h"
 #include "runtime/runtimeservices.h"
-#include "runtime/runtimesupport.h"
 #include "runtime/snapshotindex.h"
 
 #include <QDir>

@@ -10,7 +10,6 @@
 #include "core/translation.h"
 #include "runtime/alarms.h"
 #include "runtime/cameraoverlays.h"
-#include "runtime/cameraports.h"
 #include "runtime/framedrawing.h"
 #include "runtime/monitoring.h"
 #include "runtime/runtimeservices.h"

@@ -8,10 +8,12 @@
 #include "core/prompts.h"
 #include "core/timer.h"
 #include "core/translation.h"
-#include "runtime/cameraports.h"
-#include "runtime/runtimesupport.h"
+#include "runtime/cameracontrol.h"
+#include "runtime/formattext.h"
+#include "runtime/runtimewindow.h"
 #include "runtime/schedule.h"
 #include "runtime/siren.h"
+#include "runtime/timerswitch.h"
 
 namespace {
 

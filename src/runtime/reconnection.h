@@ -8,12 +8,10 @@ class TTimer;
 class IFirstCameraOffer
 {
 public:
+    virtual ~IFirstCameraOffer() = default;
     virtual bool IsWindowShowing() const = 0;
     virtual bool IsCameraDialogShowing() const = 0;
     virtual void AddCamera() = 0;  // the Add Camera command
-
-protected:
-    ~IFirstCameraOffer() = default;
 };
 
 // The periodic start and reconnection of cameras (the main window's ReconnectTimer). The caller holds

@@ -14,9 +14,10 @@
 #include "core/services.h"
 #include "core/subsystems.h"
 #include "runtime/alarms.h"
-#include "runtime/cameraports.h"
+#include "runtime/cameracontrol.h"
 #include "runtime/lifecycle.h"
 #include "runtime/localnetworksearch.h"
+#include "runtime/runtimewindow.h"
 #include "runtime/snapshotindex.h"
 #include "runtime/statelog.h"
 

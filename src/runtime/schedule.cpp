@@ -1,7 +1,7 @@
 #include "runtime/schedule.h"
 
 #include "core/clock.h"
-#include "runtime/runtimesupport.h"
+#include "runtime/moments.h"
 
 bool PeriodHolds(TDateTime start, TDateTime end, TDateTime t)
 {

@@ -5,8 +5,8 @@
 #include "core/main.h"
 #include "core/translation.h"
 #include "runtime/alarms.h"
+#include "runtime/moments.h"
 #include "runtime/runtimeservices.h"
-#include "runtime/runtimesupport.h"
 
 #include <QDir>
 

@@ -2,7 +2,7 @@
 
 #include "capture/filenaming.h"
 #include "runtime/housekeeping.h"
-#include "runtime/runtimesupport.h"
+#include "runtime/moments.h"
 
 #include <QDir>
 #include <QDirIterator>

@@ -3,6 +3,7 @@
 #include "core/background.h"
 #include "core/main.h"
 #include "core/prompts.h"
+#include "core/services.h"
 #include "core/startup.h"
 #include "core/translation.h"
 #include "smscontrol/smscommands.h"
@@ -380,9 +381,9 @@ void TGenSettingsForm::TestConnectionClick()
     QGuiApplication::setOverrideCursor(Qt::WaitCursor);
     // The answer may take many seconds: the library is asked on a worker, the window stays responsive.
     // The account check consumes no inbound message, so a command that has just arrived is not lost.
-    const QString userName = UsernameEdit->text(), apiKey = APIKeyEdit->text();
+    const QString folder = ProgramFolder(), userName = UsernameEdit->text(), apiKey = APIKeyEdit->text();
     RunInBackground<TSMSLibraryResult>(
-        this, [userName, apiKey] { return CallCheckSMSAccount(userName, apiKey, 50); },
+        this, [folder, userName, apiKey] { return CallCheckSMSAccount(folder, userName, apiKey, 50); },
         [this](TSMSLibraryResult result) { ConnectionTestFinished(result); });
 }
 

@@ -1,6 +1,5 @@
 #include "smscontrol/smscommander.h"
 
-#include "core/clock.h"
 #include "smscontrol/uithreadbridge.h"
 
 namespace {
@@ -8,15 +7,19 @@ namespace {
 class TLibraryCommandGateway : public ISMSCommandGateway
 {
 public:
+    explicit TLibraryCommandGateway(QString programFolder) : m_programFolder(std::move(programFolder)) {}
     TSMSLibraryResult GetSMS(const QString &userName, const QString &apiKey, int resultBufferSize) override
     {
-        return CallGetSMS(userName, apiKey, resultBufferSize);
+        return CallGetSMS(m_programFolder, userName, apiKey, resultBufferSize);
     }
     TSMSLibraryResult SendSMS(const QString &userName, const QString &apiKey, const QString &phoneNumber,
                               const QString &text, int resultBufferSize) override
     {
-        return CallSendSMS(userName, apiKey, phoneNumber, text, resultBufferSize);
+        return CallSendSMS(m_programFolder, userName, apiKey, phoneNumber, text, resultBufferSize);
     }
+
+private:
+    const QString m_programFolder;
 };
 
 bool LogOnUiThread(TUiThreadBridge &bridge, ISMSCommandHost &host, const QString &text)
@@ -47,17 +50,16 @@ bool ExecuteMessages(const QList<TSMS> &messages, const TSMSRunSettings &setting
         if (reply.Log && !LogOnUiThread(bridge, host, reply.Text))
             return false;
         if (reply.Send)
-            replies.append({Now(), message.SenderPhoneNumber, reply.Text});
+            replies.append({settings.Started, message.SenderPhoneNumber, reply.Text});
     }
     return true;
 }
 
 } // namespace
 
-ISMSCommandGateway &LibrarySMSGateway()
+std::shared_ptr<ISMSCommandGateway> MakeLibrarySMSGateway(const QString &programFolder)
 {
-    static TLibraryCommandGateway gateway;
-    return gateway;
+    return std::make_shared<TLibraryCommandGateway>(programFolder);
 }
 
 void RunSMSCommands(const TSMSRunSettings &settings, ISMSCommandGateway &gateway, ISMSCommandHost &host,
@@ -86,16 +88,16 @@ void RunSMSCommands(const TSMSRunSettings &settings, ISMSCommandGateway &gateway
     }
 }
 
-TSMSCommanderThread::TSMSCommanderThread(TSMSRunSettings settings, ISMSCommandGateway &gateway, ISMSCommandHost &host,
-                                         std::shared_ptr<TUiThreadBridge> bridge)
-    : m_settings(std::move(settings)), m_gateway(gateway), m_host(host), m_bridge(std::move(bridge))
+TSMSCommanderThread::TSMSCommanderThread(TSMSRunSettings settings, std::shared_ptr<ISMSCommandGateway> gateway,
+                                         ISMSCommandHost &host, std::shared_ptr<TUiThreadBridge> bridge)
+    : m_settings(std::move(settings)), m_gateway(std::move(gateway)), m_host(host), m_bridge(std::move(bridge))
 {
 }
 
 void TSMSCommanderThread::run()
 {
     try {
-        RunSMSCommands(m_settings, m_gateway, m_host, *m_bridge);
+        RunSMSCommands(m_settings, *m_gateway, m_host, *m_bridge);
     } catch (...) {
         // The run ends; whoever started it clears its flag when the thread finishes.
     }

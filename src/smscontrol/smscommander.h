@@ -21,8 +21,8 @@ public:
     virtual TSMSLibraryResult SendSMS(const QString &userName, const QString &apiKey, const QString &phoneNumber,
                                       const QString &text, int resultBufferSize) = 0;
 };
-// The real library (notify/smslibrary.h).
-ISMSCommandGateway &LibrarySMSGateway();
+// The real library (notify/smslibrary.h) of the program's folder.
+std::shared_ptr<ISMSCommandGateway> MakeLibrarySMSGateway(const QString &programFolder);
 
 // The user-interface side of a run. Every method runs on the user-interface thread.
 class ISMSCommandHost
@@ -43,6 +43,7 @@ struct TSMSRunSettings
     TSMSCommandWords Words;
     QStringList AllowedSenders; // empty: every sender is obeyed
     TSMSReplyTexts Texts;
+    TDateTime Started = 0;      // when the run was started: the time of its replies
 };
 
 constexpr int SMSFetchBufferSize = 500;
@@ -56,15 +57,16 @@ class TSMSCommanderThread : public QThread
 {
     Q_OBJECT
 public:
-    TSMSCommanderThread(TSMSRunSettings settings, ISMSCommandGateway &gateway, ISMSCommandHost &host,
-                        std::shared_ptr<TUiThreadBridge> bridge);
+    // The thread shares the gateway: it may outlive whoever started it while it waits on the network.
+    TSMSCommanderThread(TSMSRunSettings settings, std::shared_ptr<ISMSCommandGateway> gateway,
+                        ISMSCommandHost &host, std::shared_ptr<TUiThreadBridge> bridge);
 
 protected:
     void run() override;
 
 private:
     TSMSRunSettings m_settings;
-    ISMSCommandGateway &m_gateway;
+    std::shared_ptr<ISMSCommandGateway> m_gateway;
     ISMSCommandHost &m_host;
     std::shared_ptr<TUiThreadBridge> m_bridge;
 };

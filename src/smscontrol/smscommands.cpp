@@ -2,7 +2,7 @@
 
 #include "core/dateformat.h"
 #include "core/translation.h"
-#include "runtime/runtimesupport.h"
+#include "runtime/formattext.h"
 
 #include <QRegularExpression>
 

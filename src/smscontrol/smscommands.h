@@ -12,7 +12,7 @@
 // A received SMS, or a reply waiting to be sent.
 struct TSMS
 {
-    TDateTime DateTime = 0;    // received: the gateway's time; reply: when it was composed
+    TDateTime DateTime = 0;    // received: the gateway's time; reply: when its run started
     QString SenderPhoneNumber; // received: the sender; reply: the addressee
     QString SMSText;
 };

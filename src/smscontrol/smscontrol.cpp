@@ -1,11 +1,13 @@
 #include "smscontrol/smscontrol.h"
 
 #include "core/camera.h"
+#include "core/clock.h"
 #include "core/log.h"
 #include "core/main.h"
+#include "core/services.h"
 #include "core/timer.h"
 #include "notify/email.h"
-#include "runtime/cameraports.h"
+#include "runtime/cameracontrol.h"
 #include "runtime/housekeeping.h"
 #include "runtime/monitoring.h"
 #include "smscontrol/allowedsenders.h"
@@ -70,7 +72,11 @@ QList<TCameraOutcome> TCameraCommandHost::Execute(const TRecognisedCommand &comm
 }
 
 TSMSControl::TSMSControl(ISMSCommandGateway *gateway, ISMSCommandHost *host, QObject *parent)
-    : QObject(parent), m_gateway(gateway ? *gateway : LibrarySMSGateway()), m_host(host ? *host : m_cameraHost),
+    : QObject(parent),
+      // A gateway handed in belongs to the caller (a test), which outlives every run it starts.
+      m_gateway(gateway ? std::shared_ptr<ISMSCommandGateway>(gateway, [](ISMSCommandGateway *) {})
+                        : MakeLibrarySMSGateway(ProgramFolder())),
+      m_host(host ? *host : m_cameraHost),
       m_bridge(TUiThreadBridge::Create(this))
 {
 }
@@ -96,6 +102,7 @@ TSMSRunSettings TSMSControl::CurrentRunSettings()
                  settings.SMS_Command_CheckStatus, settings.SMS_Command_MakeSnapshot};
     run.AllowedSenders = AllowedSMSSenders();
     run.Texts = TSMSReplyTexts::Translated();
+    run.Started = Now();
     return run;
 }
 

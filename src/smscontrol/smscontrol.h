@@ -38,7 +38,7 @@ signals:
     void RunFinished();
 
 private:
-    ISMSCommandGateway &m_gateway;
+    std::shared_ptr<ISMSCommandGateway> m_gateway;
     TCameraCommandHost m_cameraHost;
     ISMSCommandHost &m_host;
     std::shared_ptr<TUiThreadBridge> m_bridge;

@@ -19,6 +19,7 @@
 #include "sandboxhome.h"
 #include "scriptedprompts.h"
 #include "upnptesthelpers.h"
+#include "testmain.h"
 
 class TestAddressRefresh : public QObject
 {
@@ -172,5 +173,5 @@ private slots:
     }
 };
 
-QTEST_MAIN(TestAddressRefresh)
+OSTRIVO_TEST_MAIN(TestAddressRefresh)
 #include "tst_addressrefresh.moc"

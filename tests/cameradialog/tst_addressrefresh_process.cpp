@@ -8,6 +8,7 @@
 #include "programprocess.h"
 #include "sandboxhome.h"
 #include "upnptesthelpers.h"
+#include "testmain.h"
 
 #include <QtTest>
 
@@ -58,5 +59,5 @@ private slots:
     }
 };
 
-QTEST_GUILESS_MAIN(TestAddressRefreshProcess)
+OSTRIVO_TEST_GUILESS_MAIN(TestAddressRefreshProcess)
 #include "tst_addressrefresh_process.moc"

@@ -1,6 +1,7 @@
 // The IP camera catalogue reader: which lines make manufacturers and models, and what survives of faulty
 // blocks.
 #include "cameradialog/catalogue.h"
+#include "testmain.h"
 
 #include <QtTest>
 
@@ -115,5 +116,5 @@ private slots:
     }
 };
 
-QTEST_GUILESS_MAIN(TestCatalogue)
+OSTRIVO_TEST_GUILESS_MAIN(TestCatalogue)
 #include "tst_catalogue.moc"

@@ -18,6 +18,7 @@
 #include "devformhelpers.h"
 #include "scriptedprompts.h"
 #include "smsgatewayprocess.h"
+#include "testmain.h"
 
 #include <QCheckBox>
 #include <QComboBox>
@@ -511,5 +512,5 @@ private slots:
     }
 };
 
-QTEST_MAIN(TestDevForm)
+OSTRIVO_TEST_MAIN(TestDevForm)
 #include "tst_devform.moc"

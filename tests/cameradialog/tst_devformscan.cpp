@@ -10,6 +10,7 @@
 #include "chooseranswer.h"
 #include "devformhelpers.h"
 #include "upnptesthelpers.h"
+#include "testmain.h"
 
 #include <QComboBox>
 #include <QLineEdit>
@@ -96,5 +97,5 @@ private slots:
     }
 };
 
-QTEST_MAIN(TestDevFormScan)
+OSTRIVO_TEST_MAIN(TestDevFormScan)
 #include "tst_devformscan.moc"

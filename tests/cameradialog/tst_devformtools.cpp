@@ -15,6 +15,7 @@
 #include "camsimprocess.h"
 #include "devformhelpers.h"
 #include "scriptedprompts.h"
+#include "testmain.h"
 
 #include <QAbstractItemView>
 #include <QApplication>
@@ -315,5 +316,5 @@ private slots:
     }
 };
 
-QTEST_MAIN(TestDevFormTools)
+OSTRIVO_TEST_MAIN(TestDevFormTools)
 #include "tst_devformtools.moc"

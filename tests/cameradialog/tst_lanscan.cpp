@@ -8,6 +8,7 @@
 #include "cameradialog/founddevice.h"
 #include "cameradialog/lanscan.h"
 #include "core/prompts.h"
+#include "testmain.h"
 
 #include <QGuiApplication>
 #include <QListWidget>
@@ -177,5 +178,5 @@ private slots:
     }
 };
 
-QTEST_MAIN(TestLanScan)
+OSTRIVO_TEST_MAIN(TestLanScan)
 #include "tst_lanscan.moc"

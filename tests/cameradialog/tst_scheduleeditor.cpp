@@ -6,6 +6,7 @@
 #include "core/main.h"
 
 #include "freshservices.h"
+#include "testmain.h"
 
 #include <QCheckBox>
 #include <QDateTimeEdit>
@@ -147,5 +148,5 @@ private slots:
     }
 };
 
-QTEST_MAIN(TestScheduleEditor)
+OSTRIVO_TEST_MAIN(TestScheduleEditor)
 #include "tst_scheduleeditor.moc"

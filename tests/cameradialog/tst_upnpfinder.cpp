@@ -2,6 +2,7 @@
 // properties, the completion, a match, cancelling, restarting and a device that comes late.
 #include "testpaths.h"
 #include "upnptesthelpers.h"
+#include "testmain.h"
 
 #include <QProcess>
 
@@ -174,5 +175,5 @@ private slots:
     }
 };
 
-QTEST_MAIN(TestUPnPFinder)
+OSTRIVO_TEST_MAIN(TestUPnPFinder)
 #include "tst_upnpfinder.moc"

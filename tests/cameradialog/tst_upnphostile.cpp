@@ -4,6 +4,7 @@
 #include "hostileupnpprocess.h"
 #include "platform/processfigures.h"
 #include "upnptesthelpers.h"
+#include "testmain.h"
 
 #include <QElapsedTimer>
 
@@ -67,5 +68,5 @@ private slots:
     }
 };
 
-QTEST_MAIN(TestUPnPHostile)
+OSTRIVO_TEST_MAIN(TestUPnPHostile)
 #include "tst_upnphostile.moc"

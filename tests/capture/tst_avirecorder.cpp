@@ -3,6 +3,7 @@
 #include "capture/avirecorder.h"
 #include "capture/encodersettings.h"
 #include "capture/encodersettingsdialog.h"
+#include "testmain.h"
 
 #include <QJsonArray>
 #include <QJsonDocument>
@@ -281,5 +282,5 @@ private slots:
     }
 };
 
-QTEST_MAIN(TestAviRecorder)
+OSTRIVO_TEST_MAIN(TestAviRecorder)
 #include "tst_avirecorder.moc"

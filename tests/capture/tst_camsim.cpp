@@ -3,6 +3,7 @@
 #include "capture/mjpegparser.h"
 #include "camsimprocess.h"
 #include "capturetesthelpers.h"
+#include "testmain.h"
 
 #include <QStandardPaths>
 #include <QTcpSocket>
@@ -152,5 +153,5 @@ private slots:
     }
 };
 
-QTEST_GUILESS_MAIN(TestCamSim)
+OSTRIVO_TEST_GUILESS_MAIN(TestCamSim)
 #include "tst_camsim.moc"

@@ -2,6 +2,7 @@
 #include "capture/displaypicture.h"
 #include "capture/captureservices.h"
 #include "capturetesthelpers.h"
+#include "testmain.h"
 
 #include <QApplication>
 #include <QPainter>
@@ -188,17 +189,19 @@ private slots:
         QVERIFY(DisplayPicture(frame, {}, ar_Box).isNull());
     }
 
-    // In a view smaller than the frame, drawing handlers get the small picture; a hidden view makes none and
-    // shows the newest frame once it is back on screen.
+    // In a view smaller than the frame, drawing handlers get the small picture; a hidden view makes none,
+    // offers nothing to draw on, and shows the newest frame once it is back on screen.
     void smallViewShowsTheSmallPicture()
     {
         auto c = PushedCamera({200, 150});
         c->SetDisplayAspectRatio(0, ar_Box);
         TEventRecorder events(*c);
         QSize drawnOn;
+        bool painter = false;
         c->OnFrameBitmap = [&](TCaptureComponent *, const TFrameInfo &, const TFrameBitmapInfo &bitmap) {
             ++events.Frames;
             drawnOn = QSize(bitmap.BitmapWidth, bitmap.BitmapHeight);
+            painter = bitmap.BitmapDC() != nullptr;
         };
         c->StartPreview();
         QImage halves(640, 480, QImage::Format_RGB32);
@@ -212,6 +215,7 @@ private slots:
         QVERIFY(push(halves));
         QVERIFY(push(halves));
         QCOMPARE(drawnOn, QSize(200, 150));
+        QVERIFY(painter);
         const QImage shown = c->grab().toImage();
         QCOMPARE(CountPixels(shown, QRect(0, 0, 98, 150), Qt::red, 0), 98 * 150);
         QCOMPARE(CountPixels(shown, QRect(102, 0, 98, 150), Blue, 0), 98 * 150);
@@ -220,6 +224,7 @@ private slots:
         c->hide();
         QVERIFY(push(SolidFrame({640, 480}, Blue)));
         QCOMPARE(drawnOn, QSize(640, 480));
+        QVERIFY(!painter);  // nothing is shown, so no frame is copied to be drawn on
         c->show();
         QCOMPARE(CountPixels(c->grab().toImage(), c->rect(), Blue, 5), 200 * 150);
     }
@@ -287,5 +292,5 @@ private slots:
     }
 };
 
-QTEST_MAIN(TestCaptureDisplay)
+OSTRIVO_TEST_MAIN(TestCaptureDisplay)
 #include "tst_capturedisplay.moc"

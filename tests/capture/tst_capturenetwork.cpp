@@ -2,6 +2,7 @@
 #include "camsimprocess.h"
 #include "capture/captureservices.h"
 #include "capturetesthelpers.h"
+#include "testmain.h"
 
 #include <QStandardPaths>
 #include <QTcpServer>
@@ -299,5 +300,5 @@ private slots:
     }
 };
 
-QTEST_MAIN(TestCaptureNetwork)
+OSTRIVO_TEST_MAIN(TestCaptureNetwork)
 #include "tst_capturenetwork.moc"

@@ -2,6 +2,7 @@
 // neither a sound device nor a camera.
 #include "capturetesthelpers.h"
 #include "capture/captureservices.h"
+#include "testmain.h"
 
 #include <QElapsedTimer>
 #include <QTemporaryDir>
@@ -77,5 +78,5 @@ private slots:
     }
 };
 
-QTEST_MAIN(TestCapturePlayer)
+OSTRIVO_TEST_MAIN(TestCapturePlayer)
 #include "tst_captureplayer.moc"

@@ -3,6 +3,7 @@
 #include "capturetesthelpers.h"
 #include "capture/captureservices.h"
 #include "sanitizers.h"
+#include "testmain.h"
 
 #include <QMutex>
 #include <QThread>
@@ -275,5 +276,5 @@ private slots:
     }
 };
 
-QTEST_MAIN(TestCapturePush)
+OSTRIVO_TEST_MAIN(TestCapturePush)
 #include "tst_capturepush.moc"

@@ -6,6 +6,7 @@
 
 #include "capture/filenaming.h"
 #include "capture/captureservices.h"
+#include "testmain.h"
 
 #include <QDir>
 #include <QFile>
@@ -243,5 +244,5 @@ private slots:
     }
 };
 
-QTEST_MAIN(TestCaptureRecording)
+OSTRIVO_TEST_MAIN(TestCaptureRecording)
 #include "tst_capturerecording.moc"

@@ -6,6 +6,7 @@
 #include "capturetesthelpers.h"
 #include "hostilecamprocess.h"
 #include "sanitizers.h"
+#include "testmain.h"
 
 #include <QStandardPaths>
 #include <QtTest>
@@ -155,5 +156,5 @@ private slots:
     }
 };
 
-QTEST_MAIN(TestCaptureReliability)
+OSTRIVO_TEST_MAIN(TestCaptureReliability)
 #include "tst_capturereliability.moc"

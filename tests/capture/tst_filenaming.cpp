@@ -1,4 +1,5 @@
 #include "capture/filenaming.h"
+#include "testmain.h"
 
 #include <QDir>
 #include <QFile>
@@ -98,5 +99,5 @@ private slots:
     }
 };
 
-QTEST_GUILESS_MAIN(TestFileNaming)
+OSTRIVO_TEST_GUILESS_MAIN(TestFileNaming)
 #include "tst_filenaming.moc"

@@ -3,6 +3,7 @@
 // turns.
 #include "capture/framebuffers.h"
 #include "capture/jpegdecoder.h"
+#include "testmain.h"
 
 #include <QBuffer>
 #include <QtTest>
@@ -140,5 +141,5 @@ private slots:
     }
 };
 
-QTEST_MAIN(TestFrameBuffers)
+OSTRIVO_TEST_MAIN(TestFrameBuffers)
 #include "tst_framebuffers.moc"

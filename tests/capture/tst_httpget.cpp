@@ -1,6 +1,7 @@
 // The camera HTTP client against a loopback server that answers with canned bytes: what it sends, how it
 // takes bodies apart, where it stops reading, and the answers to credential challenges.
 #include "capture/httpget.h"
+#include "testmain.h"
 
 #include <QCryptographicHash>
 #include <QTcpServer>
@@ -183,5 +184,5 @@ private slots:
     }
 };
 
-QTEST_GUILESS_MAIN(TestHttpGet)
+OSTRIVO_TEST_GUILESS_MAIN(TestHttpGet)
 #include "tst_httpget.moc"

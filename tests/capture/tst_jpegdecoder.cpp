@@ -3,6 +3,7 @@
 // with harmless oddities still decode. The frame pool keeps only what large pictures really need.
 #include "capture/jpegdecoder.h"
 #include "capture/jpegencoder.h"
+#include "testmain.h"
 
 #include <QRandomGenerator>
 #include <QtTest>
@@ -96,5 +97,5 @@ private slots:
     }
 };
 
-QTEST_GUILESS_MAIN(TestJpegDecoder)
+OSTRIVO_TEST_GUILESS_MAIN(TestJpegDecoder)
 #include "tst_jpegdecoder.moc"

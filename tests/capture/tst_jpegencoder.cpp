@@ -1,4 +1,5 @@
 #include "capture/jpegencoder.h"
+#include "testmain.h"
 
 #include <QDir>
 #include <QFile>
@@ -93,5 +94,5 @@ private slots:
     }
 };
 
-QTEST_GUILESS_MAIN(TestJpegEncoder)
+OSTRIVO_TEST_GUILESS_MAIN(TestJpegEncoder)
 #include "tst_jpegencoder.moc"

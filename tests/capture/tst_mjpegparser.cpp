@@ -1,5 +1,6 @@
 #include "capture/mjpegparser.h"
 #include "testpaths.h"
+#include "testmain.h"
 
 #include <QFile>
 #include <QtTest>
@@ -235,5 +236,5 @@ private slots:
     }
 };
 
-QTEST_GUILESS_MAIN(TestMjpegParser)
+OSTRIVO_TEST_GUILESS_MAIN(TestMjpegParser)
 #include "tst_mjpegparser.moc"

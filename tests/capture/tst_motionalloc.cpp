@@ -2,6 +2,7 @@
 // (this program's definitions take the place of the C library's for every library it loads).
 #include "capture/motiondetector.h"
 #include "motionframes.h"
+#include "testmain.h"
 
 #include <QtTest>
 
@@ -102,5 +103,5 @@ private slots:
     }
 };
 
-QTEST_GUILESS_MAIN(TestMotionAlloc)
+OSTRIVO_TEST_GUILESS_MAIN(TestMotionAlloc)
 #include "tst_motionalloc.moc"

@@ -1,6 +1,7 @@
 // The detector's per-frame rules on small hand-built frames whose counts are worked out by hand.
 #include "capture/motiondetector.h"
 #include "motionframes.h"
+#include "testmain.h"
 
 #include <QTemporaryDir>
 #include <QtTest>
@@ -389,5 +390,5 @@ private slots:
     }
 };
 
-QTEST_GUILESS_MAIN(TestMotionDetector)
+OSTRIVO_TEST_GUILESS_MAIN(TestMotionDetector)
 #include "tst_motiondetector.moc"

@@ -3,6 +3,7 @@
 #include "capture/motiondetector.h"
 #include "capture/motiongrid.h"
 #include "motionframes.h"
+#include "testmain.h"
 
 #include <QtTest>
 
@@ -235,5 +236,5 @@ private slots:
     }
 };
 
-QTEST_GUILESS_MAIN(TestMotionGrid)
+OSTRIVO_TEST_GUILESS_MAIN(TestMotionGrid)
 #include "tst_motiongrid.moc"

@@ -3,6 +3,7 @@
 #include "capture/motionanalysis.h"
 #include "capture/motiondetector.h"
 #include "motionframes.h"
+#include "testmain.h"
 
 #include <QtTest>
 
@@ -274,5 +275,5 @@ private slots:
     }
 };
 
-QTEST_GUILESS_MAIN(TestMotionKernel)
+OSTRIVO_TEST_GUILESS_MAIN(TestMotionKernel)
 #include "tst_motionkernel.moc"

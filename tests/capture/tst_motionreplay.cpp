@@ -1,6 +1,7 @@
 // ostrivo-motion, run as a program on picture files written here.
 #include "motionframes.h"
 #include "testpaths.h"
+#include "testmain.h"
 
 #include <QProcess>
 #include <QTemporaryDir>
@@ -131,5 +132,5 @@ private slots:
     }
 };
 
-QTEST_GUILESS_MAIN(TestMotionReplay)
+OSTRIVO_TEST_GUILESS_MAIN(TestMotionReplay)
 #include "tst_motionreplay.moc"

@@ -1,6 +1,7 @@
 #include "capturetesthelpers.h"
 
 #include "capture/soundplayer.h"
+#include "testmain.h"
 
 #include <QElapsedTimer>
 #include <QFile>
@@ -96,5 +97,5 @@ private slots:
     }
 };
 
-QTEST_MAIN(TestSoundPlayer)
+OSTRIVO_TEST_MAIN(TestSoundPlayer)
 #include "tst_soundplayer.moc"

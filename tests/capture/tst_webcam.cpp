@@ -1,4 +1,5 @@
 #include "capture/webcamsource.h"
+#include "testmain.h"
 
 #include <QElapsedTimer>
 #include <QCameraDevice>
@@ -131,5 +132,5 @@ private slots:
     }
 };
 
-QTEST_MAIN(TestWebcam)
+OSTRIVO_TEST_MAIN(TestWebcam)
 #include "tst_webcam.moc"

@@ -7,6 +7,7 @@
 #include "core/services.h"
 #include "core/gridrules.h"
 #include "scriptedprompts.h"
+#include "testmain.h"
 
 #include <QDataStream>
 #include <QDir>
@@ -354,5 +355,5 @@ private slots:
     }
 };
 
-QTEST_GUILESS_MAIN(TestCameraFile)
+OSTRIVO_TEST_GUILESS_MAIN(TestCameraFile)
 #include "tst_camerafile.moc"

@@ -1,6 +1,7 @@
 #include "core/clock.h"
 #include "core/timer.h"
 #include "manualclock.h"
+#include "testmain.h"
 
 #include <QtTest>
 
@@ -64,5 +65,5 @@ private slots:
     }
 };
 
-QTEST_GUILESS_MAIN(TestClock)
+OSTRIVO_TEST_GUILESS_MAIN(TestClock)
 #include "tst_clock.moc"

@@ -15,6 +15,7 @@
 #include "freshservices.h"
 #include "programprocess.h"
 #include "scriptedprompts.h"
+#include "testmain.h"
 
 #include <QDir>
 #include <QFile>
@@ -230,5 +231,5 @@ private slots:
     }
 };
 
-QTEST_MAIN(TestFullDisk)
+OSTRIVO_TEST_MAIN(TestFullDisk)
 #include "tst_fulldisk.moc"

@@ -9,6 +9,7 @@
 #include "scriptedprompts.h"
 #include "recordingwindowsink.h"
 #include "manualclock.h"
+#include "testmain.h"
 
 #include <QtTest>
 
@@ -173,5 +174,5 @@ private slots:
     }
 };
 
-QTEST_GUILESS_MAIN(TestMessageLog)
+OSTRIVO_TEST_GUILESS_MAIN(TestMessageLog)
 #include "tst_messagelog.moc"

@@ -11,6 +11,7 @@
 #include "platform/folders.h"
 #include "recordingwindowsink.h"
 #include "scriptedprompts.h"
+#include "testmain.h"
 
 #include <QtTest>
 
@@ -76,5 +77,5 @@ private slots:
     }
 };
 
-QTEST_GUILESS_MAIN(TestServices)
+OSTRIVO_TEST_GUILESS_MAIN(TestServices)
 #include "tst_services.moc"

@@ -10,6 +10,7 @@
 #include "sandboxhome.h"
 #include "core/services.h"
 #include "scriptedprompts.h"
+#include "testmain.h"
 
 #include <QtTest>
 
@@ -257,5 +258,5 @@ private slots:
     }
 };
 
-QTEST_GUILESS_MAIN(TestSettingsFile)
+OSTRIVO_TEST_GUILESS_MAIN(TestSettingsFile)
 #include "tst_settingsfile.moc"

@@ -2,6 +2,7 @@
 #include "core/main.h"
 #include "core/translation.h"
 #include "core/services.h"
+#include "testmain.h"
 
 #include <QtTest>
 
@@ -148,5 +149,5 @@ private slots:
     }
 };
 
-QTEST_GUILESS_MAIN(TestTranslation)
+OSTRIVO_TEST_GUILESS_MAIN(TestTranslation)
 #include "tst_translation.moc"

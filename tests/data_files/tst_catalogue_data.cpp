@@ -3,6 +3,7 @@
 #include "cameradialog/catalogue.h"
 
 #include "datafiles.h"
+#include "testmain.h"
 
 #include <QRegularExpression>
 #include <QSet>
@@ -125,5 +126,5 @@ private slots:
     }
 };
 
-QTEST_GUILESS_MAIN(TstCatalogueData)
+OSTRIVO_TEST_GUILESS_MAIN(TstCatalogueData)
 #include "tst_catalogue_data.moc"

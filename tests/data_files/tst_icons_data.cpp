@@ -5,6 +5,7 @@
 #include <QXmlStreamReader>
 
 #include "datafiles.h"
+#include "testmain.h"
 
 namespace {
 
@@ -78,5 +79,5 @@ private slots:
     }
 };
 
-QTEST_GUILESS_MAIN(TstIconsData)
+OSTRIVO_TEST_GUILESS_MAIN(TstIconsData)
 #include "tst_icons_data.moc"

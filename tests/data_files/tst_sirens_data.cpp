@@ -5,6 +5,7 @@
 #include <QTest>
 
 #include "datafiles.h"
+#include "testmain.h"
 
 namespace {
 
@@ -116,5 +117,5 @@ private slots:
     }
 };
 
-QTEST_GUILESS_MAIN(TstSirensData)
+OSTRIVO_TEST_GUILESS_MAIN(TstSirensData)
 #include "tst_sirens_data.moc"

@@ -3,6 +3,7 @@
 #include "capture/capturecomponent.h"
 #include "capture/captureservices.h"
 #include "testpaths.h"
+#include "testmain.h"
 
 #include <QElapsedTimer>
 #include <QFileInfo>
@@ -34,5 +35,5 @@ private slots:
     }
 };
 
-QTEST_MAIN(TestSirensPlay)
+OSTRIVO_TEST_MAIN(TestSirensPlay)
 #include "tst_sirens_play.moc"

@@ -8,6 +8,7 @@
 
 #include "datafiles.h"
 #include "testpaths.h"
+#include "testmain.h"
 
 using namespace Qt::StringLiterals;
 
@@ -373,5 +374,5 @@ private slots:
     }
 };
 
-QTEST_GUILESS_MAIN(TstTranslationTableData)
+OSTRIVO_TEST_GUILESS_MAIN(TstTranslationTableData)
 #include "tst_translationtable_data.moc"

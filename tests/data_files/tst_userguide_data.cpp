@@ -7,6 +7,7 @@
 #include "platform/folders.h"
 #include "platform/shell.h"
 #include "testpaths.h"
+#include "testmain.h"
 
 #include <QDir>
 #include <QFileInfo>
@@ -79,5 +80,5 @@ private slots:
     }
 };
 
-QTEST_GUILESS_MAIN(TstUserGuideData)
+OSTRIVO_TEST_GUILESS_MAIN(TstUserGuideData)
 #include "tst_userguide_data.moc"

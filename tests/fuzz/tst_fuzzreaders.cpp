@@ -3,6 +3,7 @@
 // keeps its findings from coming back. With OSTRIVO_FUZZ_KEEP set, every input is written to
 // "<target>.last-input" in the working folder before it runs, so that a crash leaves it behind.
 #include "fuzztargets.h"
+#include "testmain.h"
 
 #include <QElapsedTimer>
 #include <QFile>
@@ -113,5 +114,5 @@ private slots:
     }
 };
 
-QTEST_GUILESS_MAIN(TestFuzzReaders)
+OSTRIVO_TEST_GUILESS_MAIN(TestFuzzReaders)
 #include "tst_fuzzreaders.moc"

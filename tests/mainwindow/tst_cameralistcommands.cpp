@@ -9,7 +9,7 @@
 #include "mainwindow/camerawiring.h"
 #include "mainwindow/gridpanel.h"
 #include "mainwindow/mainform.h"
-#include "runtime/cameracontrol.h"
+#include "runtime/componentports.h"
 #include "runtime/runtimeservices.h"
 #include "testpaths.h"
 
@@ -17,6 +17,7 @@
 #include "recordingsubsystems.h"
 #include "sandboxhome.h"
 #include "scriptedprompts.h"
+#include "testmain.h"
 
 #include <QCheckBox>
 #include <QComboBox>
@@ -125,6 +126,7 @@ class TestCameraListCommands : public QObject
         explicit TWindow(const QString &folder)
             : Form(TMainFormOptions{false, folder}), Wiring(Form)
         {
+            SetMainWindowSink(&Form);
             Form.Plug({Wiring, Commands, Others, Others, Others, Others});
             RuntimeServices().ViewPlacer = &Wiring;
             RuntimeServices().ControlResolver = &Controls;
@@ -339,5 +341,5 @@ private slots:
     }
 };
 
-QTEST_MAIN(TestCameraListCommands)
+OSTRIVO_TEST_MAIN(TestCameraListCommands)
 #include "tst_cameralistcommands.moc"

@@ -4,7 +4,7 @@
 #include "core/main.h"
 #include "core/prompts.h"
 #include "mainwindow/camerawiring.h"
-#include "runtime/cameracontrol.h"
+#include "runtime/componentports.h"
 #include "runtime/runtimeservices.h"
 #include "mainwindow/gridpanel.h"
 #include "mainwindow/mainform.h"
@@ -15,6 +15,7 @@
 #include "recordingsubsystems.h"
 #include "scriptedprompts.h"
 #include "core/services.h"
+#include "testmain.h"
 #include <QtTest>
 
 namespace {
@@ -44,6 +45,7 @@ class TestCameraSystem : public QObject
         explicit TWindow(const QString &folder)
             : Form(TMainFormOptions{false, folder}), Wiring(Form)
         {
+            SetMainWindowSink(&Form);
             Form.Plug(Others.With(Wiring));
             RuntimeServices().ViewPlacer = &Wiring;
             RuntimeServices().ControlResolver = &Controls;
@@ -150,5 +152,5 @@ private slots:
     }
 };
 
-QTEST_MAIN(TestCameraSystem)
+OSTRIVO_TEST_MAIN(TestCameraSystem)
 #include "tst_camerasystem.moc"

@@ -6,6 +6,7 @@
 #include "core/main.h"
 #include "core/settingsfile.h"
 #include "testpaths.h"
+#include "testmain.h"
 
 #include <QTcpServer>
 #include <QtTest>
@@ -163,5 +164,5 @@ private slots:
     }
 };
 
-QTEST_GUILESS_MAIN(TestCameraSystemProcess)
+OSTRIVO_TEST_GUILESS_MAIN(TestCameraSystemProcess)
 #include "tst_camerasystem_process.moc"

@@ -4,6 +4,7 @@
 #include "core/services.h"
 #include "core/prompts.h"
 #include "scriptedprompts.h"
+#include "testmain.h"
 
 #include <QtTest>
 
@@ -239,5 +240,5 @@ private slots:
     }
 };
 
-QTEST_MAIN(TestGridPanel)
+OSTRIVO_TEST_MAIN(TestGridPanel)
 #include "tst_gridpanel.moc"

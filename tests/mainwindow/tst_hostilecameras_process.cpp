@@ -4,6 +4,7 @@
 #include "hostilecamprocess.h"
 #include "programprocess.h"
 #include "sanitizers.h"
+#include "testmain.h"
 
 #include <QtTest>
 
@@ -79,5 +80,5 @@ private slots:
     }
 };
 
-QTEST_GUILESS_MAIN(TestHostileCamerasProcess)
+OSTRIVO_TEST_GUILESS_MAIN(TestHostileCamerasProcess)
 #include "tst_hostilecameras_process.moc"

@@ -10,12 +10,13 @@
 #include "core/translation.h"
 #include "mainwindow/camerawiring.h"
 #include "mainwindow/mainform.h"
-#include "runtime/cameracontrol.h"
+#include "runtime/componentports.h"
 #include "runtime/runtimeservices.h"
 #include "recordingsubsystems.h"
 #include "sandboxhome.h"
 #include "scriptedprompts.h"
 #include "core/services.h"
+#include "testmain.h"
 
 #include <QDialog>
 #include <QLabel>
@@ -76,6 +77,7 @@ class TestMainForm : public QObject
     TMainForm &MakeForm(bool hide = false)
     {
         m_form = std::make_unique<TMainForm>(TMainFormOptions{hide, m_dir->path() + "/appdata"});
+        SetMainWindowSink(m_form.get());
         m_wiring = std::make_unique<TCameraWiring>(*m_form);
         m_services->ViewPlacer = m_wiring.get();
         m_services->ControlResolver = &m_controls;
@@ -427,5 +429,5 @@ private slots:
     }
 };
 
-QTEST_MAIN(TestMainForm)
+OSTRIVO_TEST_MAIN(TestMainForm)
 #include "tst_mainform.moc"

@@ -2,6 +2,7 @@
 // termination signal.
 #include "programprocess.h"
 #include "testpaths.h"
+#include "testmain.h"
 #include <QtTest>
 
 #include <csignal>
@@ -58,5 +59,5 @@ private slots:
     }
 };
 
-QTEST_GUILESS_MAIN(TestMainFormProcess)
+OSTRIVO_TEST_GUILESS_MAIN(TestMainFormProcess)
 #include "tst_mainform_process.moc"

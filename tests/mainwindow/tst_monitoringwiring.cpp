@@ -10,7 +10,7 @@
 #include "mainwindow/mainform.h"
 #include "mainwindow/monitoringwiring.h"
 #include "runtime/monitoring.h"
-#include "runtime/cameracontrol.h"
+#include "runtime/componentports.h"
 #include "runtime/runtimeservices.h"
 #include "sandboxhome.h"
 #include "testpaths.h"
@@ -18,6 +18,7 @@
 #include "recordingsubsystems.h"
 #include "scriptedprompts.h"
 #include "core/services.h"
+#include "testmain.h"
 #include <QListWidget>
 #include <QToolButton>
 #include <QtTest>
@@ -81,6 +82,7 @@ private slots:
 
         m_form = std::make_unique<TMainForm>(
             TMainFormOptions{true, m_dir->path() + "/appdata"});
+        SetMainWindowSink(m_form.get());
         m_monitoring = std::make_unique<TMonitoringWiring>(*m_form);
         RuntimeServices().Window = &m_monitoring->RuntimeWindow();
         RuntimeServices().SirenPlayer = &m_monitoring->SirenPlayer();
@@ -177,5 +179,5 @@ private slots:
     }
 };
 
-QTEST_MAIN(TestMonitoringWiring)
+OSTRIVO_TEST_MAIN(TestMonitoringWiring)
 #include "tst_monitoringwiring.moc"

@@ -8,6 +8,7 @@
 #include "programprocess.h"
 #include "sandboxhome.h"
 #include "testpaths.h"
+#include "testmain.h"
 
 #include <QNetworkAccessManager>
 #include <QNetworkReply>
@@ -170,5 +171,5 @@ private slots:
     }
 };
 
-QTEST_GUILESS_MAIN(TestMotionAlarmEndToEnd)
+OSTRIVO_TEST_GUILESS_MAIN(TestMotionAlarmEndToEnd)
 #include "tst_motionalarm_e2e.moc"

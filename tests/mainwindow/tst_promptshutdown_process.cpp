@@ -10,6 +10,7 @@
 #include "programprocess.h"
 #include "sandboxhome.h"
 #include "smsgatewayprocess.h"
+#include "testmain.h"
 
 #include <QTcpServer>
 #include <QUuid>
@@ -89,5 +90,5 @@ private slots:
     }
 };
 
-QTEST_GUILESS_MAIN(TestPromptShutdownProcess)
+OSTRIVO_TEST_GUILESS_MAIN(TestPromptShutdownProcess)
 #include "tst_promptshutdown_process.moc"

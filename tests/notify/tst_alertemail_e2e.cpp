@@ -9,6 +9,7 @@
 #include "programprocess.h"
 #include "sandboxhome.h"
 #include "testpaths.h"
+#include "testmain.h"
 
 #include <QJsonArray>
 
@@ -83,5 +84,5 @@ private slots:
     }
 };
 
-QTEST_MAIN(TestAlertEmailEndToEnd)
+OSTRIVO_TEST_MAIN(TestAlertEmailEndToEnd)
 #include "tst_alertemail_e2e.moc"

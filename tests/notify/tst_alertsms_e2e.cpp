@@ -8,6 +8,7 @@
 #include "sandboxhome.h"
 #include "smsgatewayprocess.h"
 #include "testpaths.h"
+#include "testmain.h"
 
 #include <QtTest>
 
@@ -81,5 +82,5 @@ private slots:
     }
 };
 
-QTEST_GUILESS_MAIN(TestAlertSMSEndToEnd)
+OSTRIVO_TEST_GUILESS_MAIN(TestAlertSMSEndToEnd)
 #include "tst_alertsms_e2e.moc"

@@ -18,6 +18,7 @@
 #include "mailpeers.h"
 #include "manualclock.h"
 #include "recordingwindowsink.h"
+#include "testmain.h"
 
 #include <QtTest>
 
@@ -238,5 +239,5 @@ private slots:
     }
 };
 
-QTEST_GUILESS_MAIN(TestEmailCompose)
+OSTRIVO_TEST_GUILESS_MAIN(TestEmailCompose)
 #include "tst_emailcompose.moc"

@@ -14,6 +14,7 @@
 #include "mailpeers.h"
 #include "recordingwindowsink.h"
 #include "scriptedprompts.h"
+#include "testmain.h"
 
 #include <QApplication>
 #include <QJsonArray>
@@ -344,5 +345,5 @@ private slots:
     }
 };
 
-QTEST_MAIN(TestEmailSmtp)
+OSTRIVO_TEST_MAIN(TestEmailSmtp)
 #include "tst_emailsmtp.moc"

@@ -12,6 +12,7 @@
 #include "platform/threadclock.h"
 #include "recordingwindowsink.h"
 #include "scriptedprompts.h"
+#include "testmain.h"
 
 #include <QElapsedTimer>
 #include <QThread>
@@ -169,5 +170,5 @@ private slots:
     }
 };
 
-QTEST_MAIN(TestEmailStall)
+OSTRIVO_TEST_MAIN(TestEmailStall)
 #include "tst_emailstall.moc"

@@ -9,6 +9,7 @@
 #include "runtime/runtimeservices.h"
 #include "mailpeers.h"
 #include "recordingwindowsink.h"
+#include "testmain.h"
 
 #include <QLockFile>
 
@@ -101,5 +102,5 @@ private slots:
     }
 };
 
-QTEST_GUILESS_MAIN(TestEmailTls)
+OSTRIVO_TEST_GUILESS_MAIN(TestEmailTls)
 #include "tst_emailtls.moc"

@@ -10,6 +10,7 @@
 #include "programprocess.h"
 #include "sandboxhome.h"
 #include "testpaths.h"
+#include "testmain.h"
 
 #include <QJsonArray>
 
@@ -119,5 +120,5 @@ private slots:
     }
 };
 
-QTEST_MAIN(TestFullFolderEndToEnd)
+OSTRIVO_TEST_MAIN(TestFullFolderEndToEnd)
 #include "tst_fullfolder_e2e.moc"

@@ -8,6 +8,7 @@
 #include "notify/smsalerts.h"
 #include "recordingwindowsink.h"
 #include "scriptedprompts.h"
+#include "testmain.h"
 
 #include <QCursor>
 #include <QGuiApplication>
@@ -167,5 +168,5 @@ private slots:
     }
 };
 
-QTEST_MAIN(TestSMSAlerts)
+OSTRIVO_TEST_MAIN(TestSMSAlerts)
 #include "tst_smsalerts.moc"

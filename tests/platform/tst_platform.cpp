@@ -9,6 +9,7 @@
 #include "platform/termination.h"
 #include "sandboxhome.h"
 #include "scriptedprompts.h"
+#include "testmain.h"
 
 #include <QtTest>
 
@@ -144,5 +145,5 @@ private slots:
     }
 };
 
-QTEST_GUILESS_MAIN(TestPlatform)
+OSTRIVO_TEST_GUILESS_MAIN(TestPlatform)
 #include "tst_platform.moc"

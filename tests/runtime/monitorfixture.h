@@ -4,11 +4,12 @@
 #include "core/clock.h"
 #include "core/main.h"
 #include "core/timer.h"
+#include "manualclock.h"
 #include "runtime/alarms.h"
-#include "runtime/cameraports.h"
+#include "runtime/cameracontrol.h"
 #include "runtime/monitoring.h"
 #include "runtime/runtimeservices.h"
-#include "manualclock.h"
+#include "runtime/runtimewindow.h"
 
 #include <QFile>
 #include <QStringList>

@@ -1,6 +1,7 @@
 #include "monitorfixture.h"
 
 #include "runtime/alarms.h"
+#include "testmain.h"
 
 #include <QTemporaryDir>
 #include <QtTest>
@@ -232,5 +233,5 @@ private slots:
     }
 };
 
-QTEST_GUILESS_MAIN(TestAlarms)
+OSTRIVO_TEST_GUILESS_MAIN(TestAlarms)
 #include "tst_alarms.moc"

@@ -7,6 +7,7 @@
 #include "monitorfixture.h"
 #include "recordingwindowsink.h"
 #include "scriptedprompts.h"
+#include "testmain.h"
 
 #include <QtTest>
 
@@ -78,5 +79,5 @@ private slots:
     }
 };
 
-QTEST_MAIN(TestCompositionRoot)
+OSTRIVO_TEST_MAIN(TestCompositionRoot)
 #include "tst_compositionroot.moc"

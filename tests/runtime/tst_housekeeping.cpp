@@ -2,6 +2,7 @@
 
 #include "runtime/housekeeping.h"
 #include "runtime/runtimeservices.h"
+#include "testmain.h"
 
 #include <QTemporaryDir>
 #include <QtTest>
@@ -123,5 +124,5 @@ private slots:
     }
 };
 
-QTEST_GUILESS_MAIN(TestHousekeeping)
+OSTRIVO_TEST_GUILESS_MAIN(TestHousekeeping)
 #include "tst_housekeeping.moc"

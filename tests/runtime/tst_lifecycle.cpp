@@ -5,6 +5,7 @@
 #include "capture/capturecomponent.h"
 #include "core/camera.h"
 #include "core/cameratimers.h"
+#include "core/gridrules.h"
 #include "core/main.h"
 #include "core/prompts.h"
 #include "core/timer.h"
@@ -14,14 +15,18 @@
 #include "runtime/lifecycle.h"
 #include "runtime/reconnection.h"
 #include "runtime/streamaddress.h"
-#include "gridviewplacer.h"
 #include "sandboxhome.h"
 #include "scriptedprompts.h"
 #include "core/services.h"
 #include "testpaths.h"
+#include "testmain.h"
 
 #include <QTcpServer>
+#include <QWidget>
 #include <QtTest>
+
+#include <algorithm>
+#include <map>
 
 namespace {
 
@@ -81,8 +86,32 @@ class TestLifecycle : public QObject
 
     std::optional<TRuntimeServices> m_services;
     std::unique_ptr<TScriptedPrompts> m_prompts;
-    std::unique_ptr<TAdvancedGridPanel> m_grid;
-    TGridViewPlacer m_placer;
+    // A 2 x 2 grid as the window's: takes each view into the cell asked for (-1, -1: the first free one, in
+    // rows) and refuses it when the grid is full.
+    struct TCellRecordingPlacer : ICameraViewPlacer
+    {
+        QWidget Parent;
+        std::map<const QWidget *, TGridCell> Cells;
+        bool PlaceCameraView(QWidget *view, int column, int row) override
+        {
+            for (int cell = 0; column < 0 && cell < 4; ++cell)
+                if (std::none_of(Cells.begin(), Cells.end(), [&](const auto &taken) {
+                        return taken.second == TGridCell{cell % 2, cell / 2};
+                    }))
+                    column = cell % 2, row = cell / 2;
+            if (column < 0)
+                return false;
+            view->setParent(&Parent);
+            Cells[view] = TGridCell{column, row};
+            return true;
+        }
+        TGridCell CellOf(const QWidget *view) const
+        {
+            const auto found = Cells.find(view);
+            return found == Cells.end() ? TGridCell{} : found->second;
+        }
+    };
+    std::unique_ptr<TCellRecordingPlacer> m_placer;
     TLogSink m_sink;
 
     TCamera &NewCamera(const QString &title, quint16 port = 0)
@@ -117,11 +146,8 @@ private slots:
         m_services.emplace();
         Services().ProgramFolder = TestBinDir();
         m_prompts = std::make_unique<TScriptedPrompts>();
-        m_grid = std::make_unique<TAdvancedGridPanel>();
-        m_grid->resize(800, 600);
-        m_grid->CameraView = [](int index) -> QWidget * { return App().Cameras[size_t(index)]->Grabber; };
-        m_placer.Grid = m_grid.get();
-        RuntimeServices().ViewPlacer = &m_placer;
+        m_placer = std::make_unique<TCellRecordingPlacer>();
+        RuntimeServices().ViewPlacer = m_placer.get();
         m_sink.Lines.clear();
         m_sink.Showing = true;
         SetMainWindowSink(&m_sink);
@@ -139,7 +165,7 @@ private slots:
         }
         App().Cameras.clear();
         RuntimeServices().ViewPlacer = nullptr;
-        m_grid.reset();
+        m_placer.reset();
         m_prompts.reset();
         m_services.reset();
     }
@@ -151,7 +177,7 @@ private slots:
         TAdvancedCaptureComponent *grabber = camera.Grabber;
         QVERIFY(grabber);
         QVERIFY(PromptTexts().isEmpty());
-        QCOMPARE(m_grid->CellOf(grabber), (TGridCell{1, 1}));
+        QCOMPARE(m_placer->CellOf(grabber), (TGridCell{1, 1}));
         QCOMPARE(grabber->DragMode(), dmAutomatic);
         QCOMPARE(camera.Status, dsStopped);
 
@@ -453,5 +479,5 @@ private slots:
     }
 };
 
-QTEST_MAIN(TestLifecycle)
+OSTRIVO_TEST_MAIN(TestLifecycle)
 #include "tst_lifecycle.moc"

@@ -2,6 +2,7 @@
 
 #include "core/prompts.h"
 #include "scriptedprompts.h"
+#include "testmain.h"
 
 #include <QtTest>
 
@@ -136,5 +137,5 @@ private slots:
     }
 };
 
-QTEST_GUILESS_MAIN(TestMonitoring)
+OSTRIVO_TEST_GUILESS_MAIN(TestMonitoring)
 #include "tst_monitoring.moc"

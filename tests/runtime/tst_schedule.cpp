@@ -1,5 +1,6 @@
 #include "core/camera.h"
 #include "runtime/schedule.h"
+#include "testmain.h"
 
 #include <QRegularExpression>
 #include <QtTest>
@@ -81,5 +82,5 @@ private slots:
     }
 };
 
-QTEST_GUILESS_MAIN(TestSchedule)
+OSTRIVO_TEST_GUILESS_MAIN(TestSchedule)
 #include "tst_schedule.moc"

@@ -2,6 +2,7 @@
 
 #include "runtime/siren.h"
 #include "manualclock.h"
+#include "testmain.h"
 
 #include <QCoreApplication>
 #include <QtTest>
@@ -153,5 +154,5 @@ private slots:
     }
 };
 
-QTEST_GUILESS_MAIN(TestSiren)
+OSTRIVO_TEST_GUILESS_MAIN(TestSiren)
 #include "tst_siren.moc"

@@ -1,6 +1,7 @@
 #include "runtime/streamaddress.h"
 
 #include "core/camera.h"
+#include "testmain.h"
 
 #include <QUrl>
 #include <QUrlQuery>
@@ -67,5 +68,5 @@ private slots:
     }
 };
 
-QTEST_GUILESS_MAIN(TestStreamAddress)
+OSTRIVO_TEST_GUILESS_MAIN(TestStreamAddress)
 #include "tst_streamaddress.moc"

@@ -20,6 +20,7 @@
 #include "sandboxhome.h"
 #include "scriptedprompts.h"
 #include "smsgatewayprocess.h"
+#include "testmain.h"
 
 #include <QCheckBox>
 #include <QComboBox>
@@ -448,5 +449,5 @@ private slots:
     }
 };
 
-QTEST_MAIN(TestSettingsDialog)
+OSTRIVO_TEST_MAIN(TestSettingsDialog)
 #include "tst_settingsdialog.moc"

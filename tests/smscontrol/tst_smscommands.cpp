@@ -3,6 +3,7 @@
 #include "core/clock.h"
 #include "core/datetime.h"
 #include "smscontrol/smscommands.h"
+#include "testmain.h"
 
 #include <QRandomGenerator>
 #include <QtTest>
@@ -204,5 +205,5 @@ private slots:
     }
 };
 
-QTEST_GUILESS_MAIN(TestSMSCommands)
+OSTRIVO_TEST_GUILESS_MAIN(TestSMSCommands)
 #include "tst_smscommands.moc"

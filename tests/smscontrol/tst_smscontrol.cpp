@@ -6,6 +6,7 @@
 #include "sandboxhome.h"
 #include "smscontrol/allowedsenders.h"
 #include "smscontrol/smscontrol.h"
+#include "testmain.h"
 
 #include <QSemaphore>
 #include <QtTest>
@@ -357,5 +358,5 @@ private slots:
     }
 };
 
-QTEST_MAIN(TestSMSControl)
+OSTRIVO_TEST_MAIN(TestSMSControl)
 #include "tst_smscontrol.moc"

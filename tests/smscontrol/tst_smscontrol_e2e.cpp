@@ -9,6 +9,7 @@
 #include "programprocess.h"
 #include "sandboxhome.h"
 #include "smsgatewayprocess.h"
+#include "testmain.h"
 
 #include <QJsonArray>
 #include <QJsonObject>
@@ -154,5 +155,5 @@ private slots:
     }
 };
 
-QTEST_MAIN(TestSMSControlEndToEnd)
+OSTRIVO_TEST_MAIN(TestSMSControlEndToEnd)
 #include "tst_smscontrol_e2e.moc"

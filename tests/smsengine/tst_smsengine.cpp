@@ -2,6 +2,7 @@
 // texts in small buffers, inbound messages delivered exactly once and in order, refused accounts.
 #include "smsgatewayprocess.h"
 #include "testpaths.h"
+#include "testmain.h"
 
 #include <QLibrary>
 #include <QtTest>
@@ -360,5 +361,5 @@ private slots:
     }
 };
 
-QTEST_GUILESS_MAIN(TestSMSEngine)
+OSTRIVO_TEST_GUILESS_MAIN(TestSMSEngine)
 #include "tst_smsengine.moc"

@@ -2,6 +2,7 @@
 // messages go into one result buffer.
 #include "gatewayanswers.h"
 #include "inbound.h"
+#include "testmain.h"
 
 #include <QtTest>
 
@@ -156,5 +157,5 @@ private slots:
     }
 };
 
-QTEST_GUILESS_MAIN(TestSMSInbound)
+OSTRIVO_TEST_GUILESS_MAIN(TestSMSInbound)
 #include "tst_smsinbound.moc"

@@ -1,6 +1,7 @@
 // ostrivo-motion: runs the motion detector over image files in order, the way a user tuning the detector on
 // saved snapshots would, and prints one line per frame (and, with --counts, the cell counts).
 #include "capture/motiondetector.h"
+#include "core/services.h"
 
 #include <QCommandLineParser>
 #include <QCoreApplication>
@@ -152,6 +153,7 @@ void PrintCounts(const TMotionDetector &detector)
 int main(int argc, char **argv)
 {
     QCoreApplication app(argc, argv); // image format plugins are found through the application
+    TServices services;               // the detector's log texts are translated
     const TReplayOptions options = ParseOptions(QCoreApplication::arguments());
     TMotionDetector detector;
     detector.OnLog = [](const QString &line) { std::fprintf(stderr, "ostrivo-motion: %s\n", qPrintable(line)); };

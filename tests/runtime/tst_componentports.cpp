@@ -6,11 +6,12 @@
 #include "core/clock.h"
 #include "core/main.h"
 #include "core/timer.h"
-#include "runtime/cameracontrol.h"
+#include "runtime/componentports.h"
 #include "runtime/monitoring.h"
 #include "runtime/runtimeservices.h"
 #include "runtime/siren.h"
 #include "testpaths.h"
+#include "testmain.h"
 
 #include <QtTest>
 
@@ -146,5 +147,5 @@ private slots:
     }
 };
 
-QTEST_MAIN(TestCameraControl)
-#include "tst_cameracontrol.moc"
+OSTRIVO_TEST_MAIN(TestCameraControl)
+#include "tst_componentports.moc"

@@ -1,12 +1,8 @@
 #pragma once
-// Small helpers shared by the monitoring, alarm, siren and housekeeping logic: time comparisons that are
-// exact at whole milliseconds, "%s" formatting and timer switching.
+// Comparing the program's date-time values (core/datetime.h) at whole milliseconds, for the monitoring,
+// alarm, schedule and housekeeping logic: values reached by different arithmetic compare equal when they
+// name the same millisecond.
 #include "core/datetime.h"
-
-#include <QString>
-#include <QStringList>
-
-class TTimer;
 
 namespace rt {
 
@@ -25,13 +21,5 @@ bool IsEarlier(TDateTime now, TDateTime limit);
 // strictly later, or the clock has gone back since (the limit lies further ahead than it could have been
 // put, as at the end of summer time), which ends it too instead of silencing alerts for the jump.
 bool HoldOffOver(TDateTime now, TDateTime limit, TDateTime maxHoldOff);
-
-// Fills the "%s" placeholders of a (translated) format text in order; missing arguments leave the
-// placeholder empty, surplus arguments are dropped.
-QString FormatText(const QString &format, const QStringList &arguments);
-
-// Switches a timer, tolerating a camera whose timers were never created.
-void SetTimerEnabled(TTimer *timer, bool enabled);
-bool TimerEnabled(const TTimer *timer);
 
 } // namespace rt

@@ -1,10 +1,4 @@
-#include "runtime/runtimesupport.h"
-
-#include "core/clock.h"
-#include "core/timer.h"
-
-#include <QLocale>
-#include <QRegularExpression>
+#include "runtime/moments.h"
 
 #include <cmath>
 
@@ -33,28 +27,5 @@ bool HoldOffOver(TDateTime now, TDateTime limit, TDateTime maxHoldOff)
 }
 
 bool IsEarlier(TDateTime now, TDateTime limit) { return ToMilliseconds(now) < ToMilliseconds(limit); }
-
-QString FormatText(const QString &format, const QStringList &arguments)
-{
-    QString result;
-    qsizetype next = 0;
-    qsizetype from = 0;
-    for (qsizetype at = format.indexOf(QLatin1String("%s")); at >= 0;
-         at = format.indexOf(QLatin1String("%s"), from)) {
-        result += format.mid(from, at - from);
-        if (next < arguments.size())
-            result += arguments[next++];
-        from = at + 2;
-    }
-    return result + format.mid(from);
-}
-
-void SetTimerEnabled(TTimer *timer, bool enabled)
-{
-    if (timer)
-        timer->SetEnabled(enabled);
-}
-
-bool TimerEnabled(const TTimer *timer) { return timer && timer->Enabled(); }
 
 } // namespace rt

@@ -1,0 +1,5 @@
+#include "runtime/runtimewindow.h"
+
+#include "runtime/runtimeservices.h"
+
+IRuntimeWindow *RuntimeWindow() { return RuntimeServices().Window; }
