@@ -11,6 +11,8 @@
 #include "mainwindow/qtprompts.h"
 #include "notify/alertsenders.h"
 #include "notify/mailservice.h"
+#include "platform/folders.h"
+#include "platform/singleinstance.h"
 #include "platform/termination.h"
 #include "runtime/componentports.h"
 #include "runtime/framestats.h"
@@ -19,6 +21,7 @@
 #include "smscontrol/smscontrol.h"
 
 #include <QApplication>
+#include <QSystemTrayIcon>
 
 int main(int argc, char *argv[])
 {
@@ -32,6 +35,15 @@ int main(int argc, char *argv[])
     // The composition root: everything process-wide lives in it, from before the window until after it
     // (declared first, destroyed last). Every implementation the runtime calls through is installed in
     // this block; start-up refuses to run when one is missing (TRuntimeServices::Missing).
+    // One running copy per user: a second start brings the first to the front (with -hide it leaves it as
+    // it is) and ends; the copy that a change of language starts (-replace) waits for this one to end.
+    const bool hide = HasHideSwitch(QApplication::arguments());
+    platform::TSingleInstance instance(platform::AppDataFolder());
+    constexpr int ReplaceWaitMs = 30000;
+    if (!instance.Claim(hide ? QByteArray() : QByteArrayLiteral("show"),
+                        HasReplaceSwitch(QApplication::arguments()) ? ReplaceWaitMs : 0))
+        return 0;
+
     TRuntimeServices services;
     TQtPrompts prompts;                                      // the prompts a user answers: message boxes
     services.Core().Prompts = &prompts;
@@ -41,8 +53,8 @@ int main(int argc, char *argv[])
     TComponentControlResolver controls;                      // a camera's capture component as its control
     services.ControlResolver = &controls;
 
-    const bool hide = HasHideSwitch(QApplication::arguments());
-    TMainForm form(TMainFormOptions{hide, QString()});
+    const bool tray = QSystemTrayIcon::isSystemTrayAvailable();
+    TMainForm form(TMainFormOptions{hide, QString(), tray});
     services.Core().WindowSink = &form;                      // log lines, balloons and captions go to it
     TCameraWiring cameras(form);
     services.ViewPlacer = &cameras;                          // camera views go into its grid
@@ -53,6 +65,10 @@ int main(int argc, char *argv[])
     TSettingsCommands settings(form, *form.ReconnectTimer, cameras);
     TCameraListCommands cameraList(form, cameras, settings);
     form.Plug({cameras, cameraList, monitoring, settings, smsControl, *services.Mail});
+    instance.OnMessage = [&form](const QByteArray &message) {
+        if (message == "show")
+            form.BringToFront();
+    };
     QObject::connect(&form, &TMainForm::Ended, &app, &QCoreApplication::quit, Qt::QueuedConnection);
     // Installed before start-up so that a request arriving meanwhile is served once the loop runs.
     platform::InstallTerminationHandler([&form] { form.SystemCloseRequest(); });
@@ -65,5 +81,7 @@ int main(int argc, char *argv[])
         return 0;
     if (!hide)
         form.showMaximized();
+    else if (!tray)
+        form.showMinimized();  // hidden in a notification area the desktop lacks, it could never come back
     return app.exec();
 }

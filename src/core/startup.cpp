@@ -11,16 +11,24 @@
 #include <QFileInfo>
 #include <QUrl>
 
-bool HasHideSwitch(const QStringList &arguments)
+namespace {
+
+bool HasSwitch(const QStringList &arguments, const QString &name)
 {
     for (qsizetype i = 1; i < arguments.size(); ++i) {
         const QString &argument = arguments.at(i);
         if ((argument.startsWith(u'/') || argument.startsWith(u'-'))
-            && argument.mid(1).compare(QStringLiteral("hide"), Qt::CaseInsensitive) == 0)
+            && argument.mid(1).compare(name, Qt::CaseInsensitive) == 0)
             return true;
     }
     return false;
 }
+
+} // namespace
+
+bool HasHideSwitch(const QStringList &arguments) { return HasSwitch(arguments, QStringLiteral("hide")); }
+
+bool HasReplaceSwitch(const QStringList &arguments) { return HasSwitch(arguments, QStringLiteral("replace")); }
 
 int LanguageIndexFromId(int primaryLanguageId)
 {

@@ -25,6 +25,9 @@ inline const std::array<const QString *, 8> All = {&AddingIPCamera, &AddingWebca
 // The "hide" switch: "/hide" or "-hide" in any letter case among the arguments (the program name, first,
 // is not looked at).
 bool HasHideSwitch(const QStringList &arguments);
+// The "replace" switch, written the same ways: the program restarts itself (a new language) and this copy
+// takes over once the one that started it has ended.
+bool HasReplaceSwitch(const QStringList &arguments);
 
 // A primary language identifier mapped to a language index: 0x07 gives 4 (de), 0x0A 2 (es), 0x0C 3 (fr),
 // 0x19 1 (ru), anything else 0 (en).

@@ -12,6 +12,7 @@
 #include "core/timer.h"
 #include "core/translation.h"
 #include "mainwindow/aboutbox.h"
+#include "platform/desktopnotification.h"
 
 #include <QApplication>
 #include <QCloseEvent>
@@ -261,6 +262,7 @@ void TMainForm::SetCaptions()
     FileMenu->setTitle(Translate(QStringLiteral("File")));
     NewCamera1->setText(Translate(QStringLiteral("New Camera...")));
     MinimizeToTray1->setText(Translate(QStringLiteral("Minimize to Tray")));
+    MinimizeToTray1->setEnabled(m_options.TrayAvailable);
     Exit1->setText(Translate(QStringLiteral("Exit")));
     EditMenu->setTitle(Translate(QStringLiteral("Edit")));
     Remove1->setText(Translate(QStringLiteral("Remove")));
@@ -330,7 +332,7 @@ bool TMainForm::Startup()
     m_subsystems->Monitoring.SurveyOutputFolder();
     if (m_startupAborted)
         return finish(false);
-    if (m_options.Hide)
+    if (m_options.Hide && m_options.TrayAvailable)
         TrayIcon1->show();
     AddLogLine(Translate(QStringLiteral("Ostrivo is started and configured")));
     ReconnectTimer->SetEnabled(true);
@@ -374,6 +376,10 @@ void TMainForm::ShowAboutBox()
 
 void TMainForm::MinimizeToTray()
 {
+    if (!m_options.TrayAvailable) {
+        showMinimized();
+        return;
+    }
     TrayIcon1->show();
     hide();
     TrayIcon1->showMessage(Translate(QStringLiteral("Ostrivo is here")),
@@ -386,6 +392,17 @@ void TMainForm::OpenFromTray()
     if (isVisible() || m_closing || m_ended)
         return;
     show();
+    activateWindow();
+}
+
+void TMainForm::BringToFront()
+{
+    if (m_closing || m_ended)
+        return;
+    OpenFromTray();
+    if (isMinimized())
+        setWindowState(windowState() & ~Qt::WindowMinimized);
+    raise();
     activateWindow();
 }
 
@@ -457,7 +474,7 @@ bool TMainForm::RequestClose()
         return false; // the shutdown already under way finishes the close
 
     TApplicationState &app = App();
-    if (isVisible() && TrayIcon1->isVisible() && !app.QuitImmediately) {
+    if (isVisible() && m_options.TrayAvailable && TrayIcon1->isVisible() && !app.QuitImmediately) {
         const QString question =
             Translate(QStringLiteral("Minimize application to tray?")) + u'\n'
             + Translate(QStringLiteral("Click \"Yes to hide, or \"No\" to close."));
@@ -569,11 +586,16 @@ void TMainForm::AppendLogLine(const QString &line)
     MsgBox->scrollToItem(item);
 }
 
-bool TMainForm::IsMainWindowShowing() const { return isVisible(); }
+// Without a notification area the window is minimised instead of hidden: minimised counts as out of sight
+// in the tray, so that alarms still raise a notification and "maximize on detection" still brings it back.
+bool TMainForm::IsMainWindowShowing() const { return isVisible() && (m_options.TrayAvailable || !isMinimized()); }
 
-bool TMainForm::IsTrayIconVisible() const { return TrayIcon1->isVisible(); }
+bool TMainForm::IsTrayIconVisible() const { return m_options.TrayAvailable ? TrayIcon1->isVisible() : isMinimized(); }
 
 void TMainForm::ShowTrayBalloon(const QString &title, const QString &text, TBalloonIcon icon, int timeoutMs)
 {
-    TrayIcon1->showMessage(title, text, TrayIcon(icon), timeoutMs);
+    if (m_options.TrayAvailable)
+        TrayIcon1->showMessage(title, text, TrayIcon(icon), timeoutMs);
+    else
+        platform::ShowDesktopNotification(title, text, timeoutMs);  // where the desktop has a notifier
 }

@@ -27,6 +27,10 @@ struct TMainFormOptions
 {
     bool Hide = false;     // started with the "hide" switch
     QString AppDataFolder; // where DataFolder is made; empty: the system's application-data folder
+    // The desktop has a notification area (QSystemTrayIcon::isSystemTrayAvailable()). Without one the
+    // window is never hidden in it, where nobody could bring it back: it is minimised instead, and
+    // balloons become desktop notifications.
+    bool TrayAvailable = true;
 };
 
 
@@ -75,6 +79,7 @@ public:
     void ShowAboutBox();
     void MinimizeToTray();
     void OpenFromTray();                      // tray icon click and its "Open"
+    void BringToFront();                      // a second start of the program: shown, restored, raised
     void ExitCommand();                       // both "Exit" commands: QuitImmediately, then close
 
     // Closes the window as the close box does; false when the close was cancelled (the window went to

@@ -37,7 +37,7 @@ public:
     }
     bool IsShowing() const override { return m_form.IsMainWindowShowing(); }
     bool TrayIconVisible() const override { return m_form.IsTrayIconVisible(); }
-    void ShowWindow() override { m_form.OpenFromTray(); }
+    void ShowWindow() override { m_form.BringToFront(); }
 
 private:
     TMainForm &m_form;

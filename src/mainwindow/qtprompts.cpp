@@ -4,6 +4,7 @@
 
 #include <QApplication>
 #include <QFileDialog>
+#include <QFileInfo>
 #include <QMessageBox>
 
 namespace {
@@ -38,4 +39,15 @@ QString TQtPrompts::ChooseFolder(const QString &caption, const QString &startFol
     return QFileDialog::getExistingDirectory(QApplication::activeWindow(), caption, startFolder);
 }
 
-void TQtPrompts::OpenUrl(const QString &url) { platform::OpenUrl(url); }
+void TQtPrompts::OpenUrl(const QString &url)
+{
+    if (platform::OpenUrl(url))
+        return;
+    // No browser could be started (none registered): a page of the guide is shown by the program itself.
+    const QString page = platform::LocalFileOfUrl(url);
+    if (!page.endsWith(QStringLiteral(".html"), Qt::CaseInsensitive) || !QFileInfo(page).isFile())
+        return;
+    if (!m_help)
+        m_help = new THelpWindow;
+    m_help->ShowPage(page);
+}

@@ -91,8 +91,13 @@ void TMailService::Finished(quint64 id)
     const auto found = m_workers.find(id);
     if (found == m_workers.end())
         return;
+    // The thread has posted its answer, its last act, but may not have exited yet: it is joined at the next
+    // email's end (or at shutdown), long after, so that the user-interface thread never waits for it.
+    for (std::thread &ended : m_ended)
+        ended.join();
+    m_ended.clear();
     if (found->second.thread.joinable())
-        found->second.thread.join();
+        m_ended.push_back(std::move(found->second.thread));
     m_workers.erase(found);
 }
 
@@ -125,4 +130,7 @@ void TMailService::StopWorkers()
             worker.thread.join();
     // Their answers, already queued, find no worker and still report Cancelled to their callers.
     m_workers.clear();
+    for (std::thread &ended : m_ended)
+        ended.join();
+    m_ended.clear();
 }

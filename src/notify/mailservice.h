@@ -13,6 +13,7 @@
 #include <map>
 #include <memory>
 #include <thread>
+#include <vector>
 
 class TMailService : public QObject, public IMailService
 {
@@ -68,6 +69,7 @@ private:
     void StopWorkers();
 
     std::map<quint64, TWorker> m_workers;
+    std::vector<std::thread> m_ended;  // threads whose answer has come, not joined yet (Finished)
     std::deque<TWaitingEmail> m_waiting;
     quint64 m_lastId = 0;
     bool m_released = false;

@@ -1,5 +1,6 @@
 #include "notify/smslibrary.h"
 
+#include "platform/folders.h"
 #include "platform/programlibrary.h"
 
 #include <QDir>
@@ -38,11 +39,12 @@ struct TEntryPoints
 // process-wide by nature: this table only remembers which ones are). A failed load is tried again on the
 // next call (the file may have been put in place meanwhile); tests that move the program folder get the
 // library of the new folder.
-TEntryPoints EntryPoints(const QString &folder)
+TEntryPoints EntryPoints(const QString &programFolder)
 {
     static QMutex mutex;
     static std::map<QString, std::unique_ptr<QLibrary>> loaded;
     const QString fileName = platform::SharedLibraryFileName(QStringLiteral("smsengine"));
+    const QString folder = platform::PrivateLibraryFolderFor(programFolder, fileName);
     const QString path = QDir(folder).filePath(fileName);
 
     QMutexLocker lock(&mutex);

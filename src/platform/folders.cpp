@@ -38,6 +38,18 @@ QString DataFilesFolderFor(const QString &programDir)
     return beside.absolutePath();
 }
 
+QString PrivateLibraryFolderFor(const QString &programDir, const QString &fileName)
+{
+    // Beside the program in the build tree; in <libdir>/ostrivo of an installed program.
+    const QDir beside(programDir);
+    if (!beside.exists(fileName)) {
+        const QDir installed(beside.filePath(QStringLiteral(OSTRIVO_LIBS_FROM_BIN)));
+        if (installed.exists(fileName))
+            return installed.absolutePath();
+    }
+    return beside.absolutePath();
+}
+
 QString ProgramFilePath() { return QCoreApplication::applicationFilePath(); }
 
 } // namespace platform

@@ -19,6 +19,11 @@ QString ProgramFolder();
 // tests may point them elsewhere.
 QString DataFilesFolderFor(const QString &programDir);
 
+// The folder of the program's own shared library fileName (the SMS gateway library) for a program in
+// programDir: programDir itself when it lies there (build tree), else <libdir>/ostrivo of an installed
+// program when it lies there, else programDir.
+QString PrivateLibraryFolderFor(const QString &programDir, const QString &fileName);
+
 // The full path of the program file.
 QString ProgramFilePath();
 

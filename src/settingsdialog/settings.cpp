@@ -19,6 +19,7 @@
 #include <QPushButton>
 #include <QSpinBox>
 #include <QStyle>
+#include <QSystemTrayIcon>
 #include <QTabWidget>
 #include <QTableWidget>
 #include <QToolButton>
@@ -132,13 +133,20 @@ QWidget *TGenSettingsForm::BuildGeneralPage()
     languageLine->addStretch(1);
     layout->addLayout(languageLine);
 
+#ifdef Q_OS_WIN
     AutostartCheck = new QCheckBox(Translate(QStringLiteral("Run Ostrivo when Windows starts")), page);
+#else
+    AutostartCheck = new QCheckBox(Translate(QStringLiteral("Run Ostrivo when I log in")), page);
+#endif
     HideToTrayCheck = new QCheckBox(Translate(QStringLiteral("... and minimize to tray")), page);
+    NoTrayLabel = new QLabel(Translate(QStringLiteral("(not available: this desktop has no notification area)")), page);
+    NoTrayLabel->setVisible(!QSystemTrayIcon::isSystemTrayAvailable());
     connect(AutostartCheck, &QCheckBox::clicked, this, &TGenSettingsForm::AutostartClick);
     layout->addWidget(AutostartCheck);
     auto *hideLine = new QHBoxLayout;
     hideLine->addSpacing(DependentIndent);
     hideLine->addWidget(HideToTrayCheck);
+    hideLine->addWidget(NoTrayLabel);
     hideLine->addStretch(1);
     layout->addLayout(hideLine);
 
@@ -326,7 +334,10 @@ void TGenSettingsForm::showEvent(QShowEvent *event)
     QDialog::showEvent(event);
 }
 
-void TGenSettingsForm::AutostartClick() { HideToTrayCheck->setEnabled(AutostartCheck->isChecked()); }
+void TGenSettingsForm::AutostartClick()
+{
+    HideToTrayCheck->setEnabled(AutostartCheck->isChecked() && QSystemTrayIcon::isSystemTrayAvailable());
+}
 
 void TGenSettingsForm::SMSControlClick()
 {

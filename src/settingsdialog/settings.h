@@ -58,6 +58,7 @@ public:
     QLabel *LanguageLabel;
     QComboBox *LanguageBox;
     QCheckBox *AutostartCheck, *HideToTrayCheck, *MaximizeCheck;
+    QLabel *NoTrayLabel;  // why HideToTrayCheck is unavailable; hidden where the desktop has a notification area
     QCheckBox *ReconnectCheck;
     QSpinBox *ReconnectSpin;
     QLabel *SecondsLabel;

@@ -31,7 +31,7 @@ TGenSettingsForm &TSettingsCommands::Form()
     return *m_form;
 }
 
-bool TSettingsCommands::StartNewInstance() { return platform::StartNewInstance(); }
+bool TSettingsCommands::StartNewInstance() { return platform::StartNewInstance({QStringLiteral("-replace")}); }
 
 void TSettingsCommands::ToolButton5Click()
 {

@@ -10,11 +10,13 @@
 #include "core/translation.h"
 #include "mainwindow/camerawiring.h"
 #include "mainwindow/mainform.h"
+#include "mainwindow/qtprompts.h"
 #include "runtime/componentports.h"
 #include "runtime/runtimeservices.h"
 #include "recordingsubsystems.h"
 #include "sandboxhome.h"
 #include "scriptedprompts.h"
+#include "testpaths.h"
 #include "core/services.h"
 #include "testmain.h"
 
@@ -22,6 +24,7 @@
 #include <QLabel>
 #include <QListWidget>
 #include <QMenu>
+#include <QTextBrowser>
 #include <QToolButton>
 #include <QtTest>
 
@@ -74,9 +77,9 @@ class TestMainForm : public QObject
         return QUrl::fromLocalFile(m_dir->path() + "/program/help/" + page).toString();
     }
 
-    TMainForm &MakeForm(bool hide = false)
+    TMainForm &MakeForm(bool hide = false, bool tray = true)
     {
-        m_form = std::make_unique<TMainForm>(TMainFormOptions{hide, m_dir->path() + "/appdata"});
+        m_form = std::make_unique<TMainForm>(TMainFormOptions{hide, m_dir->path() + "/appdata", tray});
         SetMainWindowSink(m_form.get());
         m_wiring = std::make_unique<TCameraWiring>(*m_form);
         m_services->ViewPlacer = m_wiring.get();
@@ -298,6 +301,56 @@ private slots:
         QCOMPARE(ended.count(), 1);
         QCOMPARE(m_prompts->log.size(), 2);
         QCOMPARE(ReadFile(CamDat()), EmptyCameraList);
+    }
+
+    // A desktop without a notification area: the window is minimised instead of hidden where nobody could
+    // bring it back, closing asks nothing, and alarms count it as out of sight.
+    void withoutANotificationAreaTheWindowIsNeverHidden()
+    {
+        TMainForm &form = MakeForm(true, false);
+        QVERIFY(form.Startup());
+        QVERIFY(!form.TrayIcon1->isVisible());
+        QVERIFY(!form.MinimizeToTray1->isEnabled());
+        form.show();
+        QVERIFY(form.IsMainWindowShowing() && !form.IsTrayIconVisible());
+        form.MinimizeToTray();
+        QVERIFY(form.isVisible() && form.isMinimized() && !form.TrayIcon1->isVisible());
+        QVERIFY(!form.IsMainWindowShowing() && form.IsTrayIconVisible());
+        form.BringToFront();
+        QVERIFY(form.isVisible() && !form.isMinimized());
+
+        QSignalSpy ended(&form, &TMainForm::Ended);
+        QVERIFY(form.close());
+        QVERIFY(m_prompts->log.isEmpty());
+        QCOMPARE(ended.count(), 1);
+    }
+
+    // Help with no browser to open it in: the guide is shown by the program, and its links lead on.
+    void helpWithoutABrowserShowsTheGuideItself()
+    {
+        const QByteArray path = qgetenv("PATH");
+        qputenv("PATH", "/nonexistent");  // no xdg-open or other launcher
+        TQtPrompts prompts;
+        const QString index = TestBinDir() + "/help/en/index.html";
+        QVERIFY(QFileInfo(index).isFile());
+        prompts.OpenUrl(QUrl::fromLocalFile(index).toString() + "?sms.html");
+        qputenv("PATH", path);
+        THelpWindow *help = prompts.HelpWindow();
+        QVERIFY(help && help->isVisible());
+        QTextBrowser &browser = help->Browser();
+        QCOMPARE(QFileInfo(browser.source().toLocalFile()).fileName(), QString("sms.html"));
+        QVERIFY(help->windowTitle().endsWith(" - Ostrivo"));
+        QVERIFY(!browser.toPlainText().isEmpty());
+
+        // The first link of the page, taken with the keyboard as a user would click it.
+        const QUrl before = browser.source();
+        browser.setFocus();
+        QTest::keyClick(&browser, Qt::Key_Tab);
+        QTest::keyClick(&browser, Qt::Key_Return);
+        QTRY_VERIFY(browser.source() != before);
+        QVERIFY(browser.source().isLocalFile());
+        QVERIFY(QFileInfo(browser.source().toLocalFile()).isFile());
+        delete help;
     }
 
     void systemTerminationWhileShownInTrayDoesNotAsk()

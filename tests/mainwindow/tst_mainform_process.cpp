@@ -57,6 +57,41 @@ private slots:
         QCOMPARE(camDat.readAll(), QByteArray::fromHex("0a000000" "02000000" "02000000" "00000000"));
         QVERIFY(!QFile::exists(data + "/set.dat"));
     }
+
+    // A second start with the same home ends at once and leaves the first running; after the first was
+    // killed (its socket left behind), the next start runs.
+    void oneRunningCopyPerHome()
+    {
+        QTemporaryDir home;
+        const QProcessEnvironment env = SandboxedProgramEnvironment(home.path());
+        const auto startedProgram = [&env](QProcess &process) {
+            if (!StartHiddenProgram(process, env))
+                return false;
+            QByteArray err;
+            QDeadlineTimer deadline(15000);
+            while (!err.contains("Ostrivo is started") && !deadline.hasExpired() && process.state() == QProcess::Running) {
+                process.waitForReadyRead(100);
+                err += process.readAllStandardError();
+            }
+            return err.contains("Ostrivo is started");
+        };
+        QProcess first;
+        QVERIFY(startedProgram(first));
+
+        QProcess second;
+        second.setProcessEnvironment(env);
+        second.start(BuiltFile(QStringLiteral("ostrivo")), {});
+        QVERIFY(second.waitForFinished(5000));
+        QCOMPARE(second.exitCode(), 0);
+        QVERIFY(!second.readAllStandardError().contains("Ostrivo is started"));
+        QCOMPARE(first.state(), QProcess::Running);
+
+        first.kill();
+        QVERIFY(first.waitForFinished(3000));
+        QProcess third;
+        QVERIFY(startedProgram(third));
+        EndProgram(third);
+    }
 };
 
 OSTRIVO_TEST_GUILESS_MAIN(TestMainFormProcess)

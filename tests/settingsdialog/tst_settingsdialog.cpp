@@ -31,6 +31,7 @@
 #include <QTabWidget>
 #include <QTableWidget>
 #include <QToolButton>
+#include <QSystemTrayIcon>
 #include <QtTest>
 
 namespace {
@@ -163,7 +164,13 @@ private slots:
 
         Open([&](TGenSettingsForm &form) {
             form.SelectFolderButton->click();
+            QCOMPARE(form.AutostartCheck->text(), QString("Run Ostrivo when I log in"));
             form.AutostartCheck->click();
+            // This desktop (offscreen) has no notification area: the option says why it is unavailable.
+            QVERIFY(!QSystemTrayIcon::isSystemTrayAvailable());
+            QVERIFY(!form.HideToTrayCheck->isEnabled());
+            QVERIFY(form.NoTrayLabel->isVisibleTo(&form));
+            QCOMPARE(form.NoTrayLabel->text(), QString("(not available: this desktop has no notification area)"));
             form.HideToTrayCheck->setChecked(false);
             form.MaximizeCheck->setChecked(true);
             form.ReconnectSpin->setValue(45);
@@ -315,7 +322,8 @@ private slots:
         Open([&](TGenSettingsForm &form) {
             QVERIFY(!form.AutostartCheck->isChecked() && !form.HideToTrayCheck->isEnabled());
             form.AutostartCheck->click();
-            QVERIFY(form.HideToTrayCheck->isEnabled());
+            // Enabled by the autostart where the desktop has a notification area (offscreen has none).
+            QCOMPARE(form.HideToTrayCheck->isEnabled(), QSystemTrayIcon::isSystemTrayAvailable());
             QVERIFY(!form.SMSControlCheck->isChecked());
             for (QWidget *w : std::initializer_list<QWidget *>{form.UsernameEdit, form.APIKeyEdit, form.CommandTable,
                                                                form.TestConnectionButton, form.FormatLabel,
