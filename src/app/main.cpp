@@ -32,9 +32,6 @@ int main(int argc, char *argv[])
     // The window may hide in the notification area; the program ends only when the main window closes.
     QApplication::setQuitOnLastWindowClosed(false);
 
-    // The composition root: everything process-wide lives in it, from before the window until after it
-    // (declared first, destroyed last). Every implementation the runtime calls through is installed in
-    // this block; start-up refuses to run when one is missing (TRuntimeServices::Missing).
     // One running copy per user: a second start brings the first to the front (with -hide it leaves it as
     // it is) and ends; the copy that a change of language starts (-replace) waits for this one to end.
     const bool hide = HasHideSwitch(QApplication::arguments());
@@ -44,6 +41,9 @@ int main(int argc, char *argv[])
                         HasReplaceSwitch(QApplication::arguments()) ? ReplaceWaitMs : 0))
         return 0;
 
+    // The composition root: everything process-wide lives in it, from before the window until after it
+    // (declared first, destroyed last). Every implementation the runtime calls through is installed in
+    // this block; start-up refuses to run when one is missing (TRuntimeServices::Missing).
     TRuntimeServices services;
     TQtPrompts prompts;                                      // the prompts a user answers: message boxes
     services.Core().Prompts = &prompts;
