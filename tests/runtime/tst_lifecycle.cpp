@@ -94,11 +94,13 @@ class TestLifecycle : public QObject
         std::map<const QWidget *, TGridCell> Cells;
         bool PlaceCameraView(QWidget *view, int column, int row) override
         {
-            for (int cell = 0; column < 0 && cell < 4; ++cell)
-                if (std::none_of(Cells.begin(), Cells.end(), [&](const auto &taken) {
-                        return taken.second == TGridCell{cell % 2, cell / 2};
-                    }))
-                    column = cell % 2, row = cell / 2;
+            for (int cell = 0; column < 0 && cell < 4; ++cell) {
+                const TGridCell candidate{cell % 2, cell / 2};
+                if (std::none_of(Cells.begin(), Cells.end(), [&](const auto &taken) { return taken.second == candidate; })) {
+                    column = candidate.Column;
+                    row = candidate.Row;
+                }
+            }
             if (column < 0)
                 return false;
             view->setParent(&Parent);
