@@ -69,7 +69,8 @@ private slots:
                 return false;
             QByteArray err;
             QDeadlineTimer deadline(15000);
-            while (!err.contains("Ostrivo is started") && !deadline.hasExpired() && process.state() == QProcess::Running) {
+            while (!err.contains("Ostrivo is started") && !deadline.hasExpired()
+                   && process.state() == QProcess::Running) {
                 process.waitForReadyRead(100);
                 err += process.readAllStandardError();
             }

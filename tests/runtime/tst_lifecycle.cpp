@@ -96,7 +96,8 @@ class TestLifecycle : public QObject
         {
             for (int cell = 0; column < 0 && cell < 4; ++cell) {
                 const TGridCell candidate{cell % 2, cell / 2};
-                if (std::none_of(Cells.begin(), Cells.end(), [&](const auto &taken) { return taken.second == candidate; })) {
+                if (std::none_of(Cells.begin(), Cells.end(),
+                                 [&](const auto &taken) { return taken.second == candidate; })) {
                     column = candidate.Column;
                     row = candidate.Row;
                 }
