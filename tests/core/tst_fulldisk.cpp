@@ -212,13 +212,7 @@ private slots:
 
         QProcess process;
         QVERIFY(StartHiddenProgram(process, SandboxedProgramEnvironment(Dir())));
-        QByteArray err;
-        QDeadlineTimer deadline(15000);
-        while (!err.contains("Ostrivo is started and configured") && !deadline.hasExpired()
-               && process.state() == QProcess::Running) {
-            process.waitForReadyRead(100);
-            err += process.readAllStandardError();
-        }
+        QByteArray err = ReadUntilStarted(process);
         QVERIFY2(err.contains("Ostrivo is started and configured"), err.constData());
         FillUp();
         ::kill(pid_t(process.processId()), SIGTERM);

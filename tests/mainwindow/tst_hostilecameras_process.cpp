@@ -48,13 +48,7 @@ private slots:
 
         QProcess program;
         QVERIFY(StartHiddenProgram(program, SandboxedProgramEnvironment(home.path())));
-        QByteArray err;
-        QDeadlineTimer started(15000);
-        while (!err.contains("Ostrivo is started and configured") && !started.hasExpired()
-               && program.state() == QProcess::Running) {
-            program.waitForReadyRead(100);
-            err += program.readAllStandardError();
-        }
+        QByteArray err = ReadUntilStarted(program);
         QVERIFY2(err.contains("Ostrivo is started and configured"), err.constData());
         const qint64 atStart = ResidentKb(program.processId());
 

@@ -29,12 +29,7 @@ private slots:
         QVERIFY(StartHiddenProgram(process, env));
 
         const QString started = "Ostrivo is started and configured";
-        QByteArray err;
-        QDeadlineTimer deadline(15000);
-        while (!err.contains(started.toUtf8()) && !deadline.hasExpired() && process.state() == QProcess::Running) {
-            process.waitForReadyRead(100);
-            err += process.readAllStandardError();
-        }
+        const QByteArray err = ReadUntilStarted(process);
         const QStringList lines = QString::fromUtf8(err).split('\n');
         QCOMPARE(lines.filter(started).size(), 1);
         QVERIFY(lines.filter(started).first().trimmed().endsWith(started));
@@ -65,16 +60,8 @@ private slots:
         QTemporaryDir home;
         const QProcessEnvironment env = SandboxedProgramEnvironment(home.path());
         const auto startedProgram = [&env](QProcess &process) {
-            if (!StartHiddenProgram(process, env))
-                return false;
-            QByteArray err;
-            QDeadlineTimer deadline(15000);
-            while (!err.contains("Ostrivo is started") && !deadline.hasExpired()
-                   && process.state() == QProcess::Running) {
-                process.waitForReadyRead(100);
-                err += process.readAllStandardError();
-            }
-            return err.contains("Ostrivo is started");
+            return StartHiddenProgram(process, env)
+                   && ReadUntilStarted(process).contains("Ostrivo is started and configured");
         };
         QProcess first;
         QVERIFY(startedProgram(first));

@@ -4,6 +4,7 @@
 #include "processoutput.h"
 #include "testpaths.h"
 
+#include <QDeadlineTimer>
 #include <QProcess>
 #include <QProcessEnvironment>
 #include <QString>
@@ -31,6 +32,19 @@ inline bool StartHiddenProgram(QProcess &process, const QProcessEnvironment &env
     EndWithTest(process);
     process.start();
     return process.waitForStarted(5000);
+}
+
+// Reads the program's error output until it has logged its start (or ended, or 15 s passed); returns what
+// it read. The start line is "Ostrivo is started and configured" in English.
+inline QByteArray ReadUntilStarted(QProcess &process, const QByteArray &startLine = "Ostrivo is started and configured")
+{
+    QByteArray err;
+    QDeadlineTimer deadline(15000);
+    while (!err.contains(startLine) && !deadline.hasExpired() && process.state() == QProcess::Running) {
+        process.waitForReadyRead(100);
+        err += process.readAllStandardError();
+    }
+    return err;
 }
 
 // Asks the program to end, and kills it when it has not ended within 3 seconds.
